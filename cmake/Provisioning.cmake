@@ -1,0 +1,46 @@
+# The provider's own values are not committed. A provisioned build names a folder holding
+# provisioning.cmake (which sets the QARN_* values below) and the files it refers to; without one
+# the build is a development build pointed at the provider emulator and the test bed.
+set(QARN_PROVISIONING_DIR "" CACHE PATH "Folder with the provider's provisioning values (empty: development build)")
+
+if(QARN_PROVISIONING_DIR)
+    include("${QARN_PROVISIONING_DIR}/provisioning.cmake")
+    set(QARN_DEVELOPMENT_BUILD 0)
+else()
+    set(QARN_DEVELOPMENT_BUILD 1)
+    set(QARN_DEV_PKI_DIR "${CMAKE_BINARY_DIR}/pki")
+    execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/make-dev-pki.sh" "${QARN_DEV_PKI_DIR}"
+        RESULT_VARIABLE pki_result)
+    if(NOT pki_result EQUAL 0)
+        message(FATAL_ERROR "could not make the development PKI")
+    endif()
+
+    # Fixed ports of the development build: the provider emulator serves the web API, the
+    # leak check's probe and result requests and the update repository on one HTTPS port.
+    set(QARN_EMULATOR_PORT 18443)
+    set(QARN_WEB_HOST "https://localhost:${QARN_EMULATOR_PORT}")
+    set(QARN_IPV6_CHECK_HOST "https://[::1]:${QARN_EMULATOR_PORT}")
+    set(QARN_STATUS_HOST "status.qarn.test")
+    set(QARN_LEAKTEST_DOMAIN "leak.qarn.test")
+    set(QARN_LEAKTEST_PORT ${QARN_EMULATOR_PORT})
+    # The web-site address is also the keychain account of the login: it never changes.
+    set(QARN_WEBSITE "https://qarn.test")
+    set(QARN_UPDATE_BASE "https://localhost:${QARN_EMULATOR_PORT}/updates")
+    # Trusted besides the system's certificates by the programs that make HTTPS requests.
+    set(QARN_EXTRA_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
+    set(QARN_OPENVPN_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
+    set(QARN_OPENVPN_STATIC_KEY_FILE "${QARN_DEV_PKI_DIR}/ta.key")
+endif()
+
+foreach(value QARN_WEB_HOST QARN_IPV6_CHECK_HOST QARN_STATUS_HOST QARN_LEAKTEST_DOMAIN QARN_WEBSITE
+              QARN_UPDATE_BASE QARN_OPENVPN_CA_FILE QARN_OPENVPN_STATIC_KEY_FILE)
+    if(NOT DEFINED ${value})
+        message(FATAL_ERROR "provisioning value ${value} is not set")
+    endif()
+endforeach()
+if(NOT DEFINED QARN_EXTRA_CA_FILE)
+    set(QARN_EXTRA_CA_FILE "")
+endif()
+if(NOT DEFINED QARN_LEAKTEST_PORT)
+    set(QARN_LEAKTEST_PORT 443)
+endif()

@@ -1,0 +1,65 @@
+# Test helpers: every test carries one of the labels unit, integration or e2e.
+#
+# Tests that start qarn-daemon, wgward or dnsward take the resource lock "qarn-programs": those
+# programs' own tear-downs end every other instance of them. Tests that bind one of the system's
+# fixed ports (7505, 2000, 63345, 9050, the emulator's) outside a namespace of their own take the
+# lock "port-<number>".
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# qarn_gtest(name LABEL label SOURCES ... [LIBS ...] [LOCKS ...] [TIMEOUT s] [ENV ...])
+function(qarn_gtest name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS;ENV" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    if(ARG_LOCKS)
+        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+    endif()
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 30 PROPERTIES ${props})
+endfunction()
+
+# qarn_qttest(name LABEL label SOURCES ... [LIBS ...] [LOCKS ...] [TIMEOUT s] [DBUS] [ENV ...])
+# One Qt Test executable, run offscreen; DBUS runs it in a private D-Bus session with an unlocked
+# gnome-keyring and a private HOME.
+function(qarn_qttest name)
+    cmake_parse_arguments(ARG "DBUS" "LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS;ENV" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    if(ARG_DBUS)
+        add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tests/support/dbus-session.sh" $<TARGET_FILE:${name}>)
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+    endif()
+    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    if(ARG_LOCKS)
+        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ${props})
+endfunction()
+
+# qarn_script_test(name LABEL label COMMAND ... [LOCKS ...] [TIMEOUT s]): a test written as a script.
+function(qarn_script_test name)
+    cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "COMMAND;LOCKS;ENV" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 300)
+    endif()
+    add_test(NAME ${name} COMMAND ${ARG_COMMAND})
+    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    if(ARG_LOCKS)
+        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ${props})
+endfunction()
