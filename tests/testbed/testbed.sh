@@ -1,0 +1,292 @@
+#!/usr/bin/env bash
+# The namespace test bed: a "server" and a "client" network namespace joined by a veth pair, with
+# real OpenVPN servers, a WireGuard peer and a DNS server on the server side.
+#
+#   testbed.sh up [NAME]      make one; prints the path of its env file as the last line
+#   testbed.sh down ID|ENV    remove everything it made (safe to run twice, and on a half-made one)
+#   testbed.sh sweep          remove every test bed whose owner process has gone
+#   testbed.sh list           the test beds that are up
+#
+# Environment: QARN_BUILD_DIR (the development PKI is $QARN_BUILD_DIR/pki), or TESTBED_PKI_DIR;
+# TESTBED_OWNER_PID (the process whose death makes a test bed stale for sweep; default: the caller);
+# TESTBED_DNS_HOSTS ("name=address ..." extra DNS answers). See README.md beside this script.
+set -euo pipefail
+
+TESTBED_STATE_ROOT=${TESTBED_STATE_ROOT:-/run/qarn-testbed}
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# Fixed addressing: every test bed has its own namespaces, so these never meet the host's.
+SERVER_ADDR=172.30.0.1
+CLIENT_ADDR=172.30.0.2
+PREFIX=24
+DNS_ADDR=172.30.0.1          # the client's resolver before any tunnel
+PUBLIC_DNS_ADDR=198.18.0.53  # a second "internet" resolver on the server's loopback
+WG_SERVER_ADDR=10.66.0.1
+WG_CLIENT_ADDR=10.66.0.2
+WG_PORT=51820
+OVPN_USER=qarn-tester
+# Holds a single quote, a double quote, a backslash and a blank on purpose.
+OVPN_PASSWORD="te st'pa\\ss\"word"
+
+die() { echo "testbed: $*" >&2; exit 1; }
+log() { echo "testbed: $*" >&2; }
+
+# Ends every process inside a namespace: the namespace is ours alone, so all of them are ours.
+kill_netns_processes() {
+    local ns=$1 pids i
+    for i in 1 2 3 4 5 6 7 8 9 10; do
+        pids=$(ip netns pids "$ns" 2>/dev/null || true)
+        [ -n "$pids" ] || return 0
+        if [ "$i" -lt 6 ]; then kill -TERM $pids 2>/dev/null || true; else kill -KILL $pids 2>/dev/null || true; fi
+        sleep 0.2
+    done
+}
+
+cmd_down() {
+    local arg=${1:?usage: testbed.sh down ID|ENVFILE} dir id
+    # Only ever a folder below the state root, whatever the argument names.
+    if [ -f "$arg" ]; then id=$(basename "$(dirname "$arg")"); else id=$arg; fi
+    case "$id" in ''|.|..|*/*|*[!A-Za-z0-9-]*) die "bad test bed id '$id'";; esac
+    dir="$TESTBED_STATE_ROOT/$id"
+    local ns
+    for ns in "qtb-$id-srv" "qtb-$id-cli"; do
+        if ip netns list | awk '{print $1}' | grep -qxF "$ns"; then
+            kill_netns_processes "$ns"
+            ip netns del "$ns" 2>/dev/null || true
+        fi
+        rm -rf "/etc/netns/$ns"
+        rmdir /etc/netns 2>/dev/null || true
+    done
+    if [ -f "$dir/wg.ifname" ]; then
+        rm -f "/var/run/wireguard/$(cat "$dir/wg.ifname").sock"
+    fi
+    rm -rf "$dir"
+}
+
+cmd_sweep() {
+    local d owner
+    [ -d "$TESTBED_STATE_ROOT" ] || return 0
+    for d in "$TESTBED_STATE_ROOT"/*/; do
+        [ -d "$d" ] || continue
+        owner=$(cat "$d/owner.pid" 2>/dev/null || echo 0)
+        if [ "$owner" = 0 ] || ! kill -0 "$owner" 2>/dev/null; then
+            log "sweeping stale $(basename "$d")"
+            cmd_down "$(basename "$d")"
+        fi
+    done
+}
+
+cmd_list() {
+    [ -d "$TESTBED_STATE_ROOT" ] || return 0
+    ls -1 "$TESTBED_STATE_ROOT"
+}
+
+# Waits (bounded) until FILE holds TEXT, while process PID lives.
+wait_for_line() {
+    local file=$1 text=$2 what=$3 pid=$4 i
+    for i in $(seq 1 100); do
+        grep -qF "$text" "$file" 2>/dev/null && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    log "$what did not come up; its log:"; cat "$file" >&2 2>/dev/null || true
+    return 1
+}
+
+write_verify_script() {
+    local file=$1
+    # The expected credentials live in a file beside the script, so no quoting is involved.
+    printf '%s\n%s\n' "$OVPN_USER" "$OVPN_PASSWORD" > "$dir/expected-credentials"
+    chmod 0600 "$dir/expected-credentials"
+    cat > "$file" <<EOF
+#!/bin/bash
+# openvpn's auth-user-pass-verify via-file: \$1 holds the user name and the password, a line each.
+cmp -s "\$1" "$dir/expected-credentials"
+EOF
+    chmod 0700 "$file"
+}
+
+# One openvpn server: NAME PROTO PORT SUBNET-THIRD-OCTET tls-auth|tls-crypt
+start_openvpn_server() {
+    local name=$1 proto=$2 port=$3 octet=$4 keymode=$5 conf="$dir/openvpn-$1.conf"
+    local keyline
+    if [ "$keymode" = tls-crypt ]; then keyline="tls-crypt $pki/ta.key"; else keyline="tls-auth $pki/ta.key 0"; fi
+    cat > "$conf" <<EOF
+mode server
+tls-server
+dev tun-$name
+dev-type tun
+topology subnet
+proto $proto
+port $port
+server 10.8.$octet.0 255.255.255.0
+ca $pki/ca.crt
+cert $pki/server.crt
+key $pki/server.key
+dh none
+$keyline
+data-ciphers CHACHA20-POLY1305:AES-256-GCM:AES-128-GCM
+compress
+verify-client-cert none
+username-as-common-name
+duplicate-cn
+script-security 2
+auth-user-pass-verify $dir/verify.sh via-file
+push "redirect-gateway def1"
+push "dhcp-option DNS 10.8.$octet.1"
+push "dhcp-option DNS $PUBLIC_DNS_ADDR"
+keepalive 10 60
+verb 3
+EOF
+    ip netns exec "$srv" openvpn --config "$conf" --log "$dir/openvpn-$name.log" \
+        --writepid "$dir/openvpn-$name.pid" </dev/null >/dev/null 2>&1 &
+    echo "$!" > "$dir/openvpn-$name.launcher"
+}
+
+start_dnsmasq() {
+    local entries=(
+        "status.qarn.test=$SERVER_ADDR"
+        "qarn.test=127.0.0.1"
+        "leak.qarn.test=127.0.0.1"
+        ${TESTBED_DNS_HOSTS:-}
+    )
+    local args=() e
+    for e in "${entries[@]}"; do
+        # address=/name/ip answers the name and every name below it.
+        args+=("--address=/${e%%=*}/${e#*=}")
+    done
+    ip netns exec "$srv" dnsmasq --keep-in-foreground --no-resolv --no-hosts --no-poll \
+        --user=root --pid-file="$dir/dnsmasq.pid" --log-queries --log-facility="$dir/dnsmasq.log" \
+        "${args[@]}" </dev/null >/dev/null 2>&1 &
+}
+
+start_wireguard() {
+    wg_if=$(cat "$dir/wg.ifname")
+    umask 077
+    wg genkey > "$dir/wg-server.key"
+    wg pubkey < "$dir/wg-server.key" > "$dir/wg-server.pub"
+    wg genkey > "$dir/wg-client.key"
+    wg pubkey < "$dir/wg-client.key" > "$dir/wg-client.pub"
+    umask 022
+    WG_PROCESS_FOREGROUND=1 ip netns exec "$srv" wireguard-go -f "$wg_if" \
+        </dev/null >"$dir/wireguard-go.log" 2>&1 &
+    local i
+    for i in $(seq 1 50); do
+        ip -n "$srv" link show "$wg_if" >/dev/null 2>&1 && [ -S "/var/run/wireguard/$wg_if.sock" ] && break
+        sleep 0.1
+    done
+    ip -n "$srv" link show "$wg_if" >/dev/null 2>&1 || { cat "$dir/wireguard-go.log" >&2; die "wireguard-go did not come up"; }
+    ip netns exec "$srv" wg set "$wg_if" listen-port "$WG_PORT" private-key "$dir/wg-server.key" \
+        peer "$(cat "$dir/wg-client.pub")" allowed-ips "$WG_CLIENT_ADDR/32"
+    ip -n "$srv" addr add "$WG_SERVER_ADDR/24" dev "$wg_if"
+    ip -n "$srv" link set "$wg_if" up
+}
+
+q() { printf '%q' "$1"; }
+
+write_env() {
+    local env="$dir/testbed.env"
+    {
+        echo "# Test bed $id: source this file."
+        echo "TESTBED_ID=$(q "$id")"
+        echo "TESTBED_DIR=$(q "$dir")"
+        echo "TESTBED_SERVER_NS=$(q "$srv")"
+        echo "TESTBED_CLIENT_NS=$(q "$cli")"
+        echo "TESTBED_SERVER_ADDR=$SERVER_ADDR"
+        echo "TESTBED_CLIENT_ADDR=$CLIENT_ADDR"
+        echo "TESTBED_DNS_ADDR=$DNS_ADDR"
+        echo "TESTBED_PUBLIC_DNS_ADDR=$PUBLIC_DNS_ADDR"
+        echo "TESTBED_PKI_DIR=$(q "$pki")"
+        echo "TESTBED_OVPN_UDP_PORT=1194"
+        echo "TESTBED_OVPN_TCP_PORT=443"
+        echo "TESTBED_OVPN_CRYPT_PORT=20077"
+        echo "TESTBED_OVPN_UDP_TUNNEL_DNS=10.8.0.1"
+        echo "TESTBED_OVPN_TCP_TUNNEL_DNS=10.8.1.1"
+        echo "TESTBED_OVPN_USER=$(q "$OVPN_USER")"
+        echo "TESTBED_OVPN_PASSWORD=$(q "$OVPN_PASSWORD")"
+        echo "TESTBED_OVPN_CREDENTIALS_FILE=$(q "$dir/client-credentials")"
+        echo "TESTBED_WG_SERVER_IF=$(q "$wg_if")"
+        echo "TESTBED_WG_SERVER_PUBKEY=$(q "$(cat "$dir/wg-server.pub")")"
+        echo "TESTBED_WG_PORT=$WG_PORT"
+        echo "TESTBED_WG_ENDPOINT=$SERVER_ADDR:$WG_PORT"
+        echo "TESTBED_WG_SERVER_ADDR=$WG_SERVER_ADDR"
+        echo "TESTBED_WG_CLIENT_ADDR=$WG_CLIENT_ADDR"
+        echo "TESTBED_WG_CLIENT_PRIVKEY=$(q "$(cat "$dir/wg-client.key")")"
+        echo "TESTBED_WG_CLIENT_PUBKEY=$(q "$(cat "$dir/wg-client.pub")")"
+    } > "$env.tmp"
+    mv "$env.tmp" "$env"
+    echo "$env"
+}
+
+cmd_up() {
+    local name=${1:-tb}
+    case "$name" in *[!A-Za-z0-9-]*) die "name '$name' may hold only letters, digits and '-'";; esac
+    [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"
+    local p
+    for p in ip openvpn wireguard-go wg dnsmasq; do command -v "$p" >/dev/null || die "missing program $p"; done
+
+    pki=${TESTBED_PKI_DIR:-${QARN_BUILD_DIR:+$QARN_BUILD_DIR/pki}}
+    [ -n "$pki" ] || die "set QARN_BUILD_DIR or TESTBED_PKI_DIR"
+    for p in ca.crt server.crt server.key ta.key; do [ -s "$pki/$p" ] || die "no $pki/$p (configure the build first)"; done
+    pki=$(cd "$pki" && pwd)
+
+    mkdir -p "$TESTBED_STATE_ROOT"
+    chmod 0755 "$TESTBED_STATE_ROOT"
+    # Short names: interface names hold at most 15 characters and the WireGuard socket folder is
+    # shared by all namespaces.
+    local rnd
+    rnd=$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')
+    id="${name:0:20}-$rnd"
+    dir="$TESTBED_STATE_ROOT/$id"
+    srv="qtb-$id-srv"
+    cli="qtb-$id-cli"
+    mkdir "$dir"
+    echo "${TESTBED_OWNER_PID:-$PPID}" > "$dir/owner.pid"
+    echo "wgtb$rnd" > "$dir/wg.ifname"
+    up_done=
+    trap 'if [ -z "$up_done" ]; then log "failed; cleaning up"; cmd_down "$id"; fi' EXIT
+    trap 'exit 130' INT TERM HUP
+
+    ip netns add "$srv"
+    ip netns add "$cli"
+    ip -n "$srv" link set lo up
+    ip -n "$cli" link set lo up
+    ip -n "$srv" link add veth-srv type veth peer name veth-cli netns "$cli"
+    ip -n "$srv" addr add "$SERVER_ADDR/$PREFIX" dev veth-srv
+    ip -n "$cli" addr add "$CLIENT_ADDR/$PREFIX" dev veth-cli
+    ip -n "$srv" link set veth-srv up
+    ip -n "$cli" link set veth-cli up
+    # The server is the client's way to "the internet".
+    ip -n "$cli" route add default via "$SERVER_ADDR"
+    ip -n "$srv" addr add "$PUBLIC_DNS_ADDR/32" dev lo
+    ip netns exec "$srv" sysctl -qw net.ipv4.ip_forward=1
+    # ip netns exec binds these over /etc/resolv.conf in its private mount namespace.
+    mkdir -p "/etc/netns/$cli"
+    echo "nameserver $DNS_ADDR" > "/etc/netns/$cli/resolv.conf"
+
+    write_verify_script "$dir/verify.sh"
+    printf '%s\n%s\n' "$OVPN_USER" "$OVPN_PASSWORD" > "$dir/client-credentials"
+    chmod 0600 "$dir/client-credentials"
+
+    start_dnsmasq
+    start_openvpn_server udp udp4 1194 0 tls-auth
+    start_openvpn_server tcp tcp4-server 443 1 tls-auth
+    start_openvpn_server udpcrypt udp4 20077 2 tls-crypt
+    start_openvpn_server tcpcrypt tcp4-server 20077 3 tls-crypt
+    start_wireguard
+    local s
+    for s in udp tcp udpcrypt tcpcrypt; do
+        wait_for_line "$dir/openvpn-$s.log" "Initialization Sequence Completed" "openvpn server $s" \
+            "$(cat "$dir/openvpn-$s.launcher")" || die "openvpn server $s failed" 
+    done
+    write_env
+    up_done=1
+}
+
+case "${1:-}" in
+    up) shift; cmd_up "$@" ;;
+    down) shift; cmd_down "$@" ;;
+    sweep) cmd_sweep ;;
+    list) cmd_list ;;
+    *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+esac
