@@ -30,10 +30,15 @@ else()
     set(QARN_EXTRA_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
     set(QARN_OPENVPN_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
     set(QARN_OPENVPN_STATIC_KEY_FILE "${QARN_DEV_PKI_DIR}/ta.key")
+    # The persistent kill switch lets these servers through and sets these DNS servers: the test
+    # bed's VPN server (and three neighbours on its link) and its two tunnels' DNS servers.
+    set(QARN_KILLSWITCH_SERVERS "172.30.0.1:172.30.0.3:172.30.0.4:172.30.0.5")
+    set(QARN_PROVIDER_DNS "10.8.0.1,10.8.1.1")
 endif()
 
 foreach(value QARN_WEB_HOST QARN_IPV6_CHECK_HOST QARN_STATUS_HOST QARN_LEAKTEST_DOMAIN QARN_WEBSITE
-              QARN_UPDATE_BASE QARN_OPENVPN_CA_FILE QARN_OPENVPN_STATIC_KEY_FILE)
+              QARN_UPDATE_BASE QARN_OPENVPN_CA_FILE QARN_OPENVPN_STATIC_KEY_FILE
+              QARN_KILLSWITCH_SERVERS QARN_PROVIDER_DNS)
     if(NOT DEFINED ${value})
         message(FATAL_ERROR "provisioning value ${value} is not set")
     endif()
