@@ -41,12 +41,13 @@ function(qarn_qttest name)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
-    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    # List values are set one per call: inside a flat list their ";" would split them apart.
     if(ARG_LOCKS)
-        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
-    set_tests_properties(${name} PROPERTIES ${props})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QT_QPA_PLATFORM=offscreen;QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
 endfunction()
 
 # qarn_script_test(name LABEL label COMMAND ... [LOCKS ...] [TIMEOUT s]): a test written as a script.
@@ -56,10 +57,11 @@ function(qarn_script_test name)
         set(ARG_TIMEOUT 300)
     endif()
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    # List values are set one per call: inside a flat list their ";" would split them apart.
     if(ARG_LOCKS)
-        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
     endif()
-    set_tests_properties(${name} PROPERTIES ${props})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
 endfunction()
