@@ -1,0 +1,140 @@
+// The two flows of wgward.
+#include "controller.h"
+
+#include "datagram.h"
+#include "fatal.h"
+#include "qarnplatform.h"
+#include "toollog.h"
+#include "trafficpolling.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <optional>
+
+namespace asio = boost::asio;
+
+namespace wgward {
+
+namespace {
+
+// SIGTERM and SIGINT, caught from the start of `run` so that one arriving while the tunnel comes
+// up still leads to the tear-down instead of leaving the tunnel behind.
+class Signals {
+public:
+    Signals() : set(io, SIGTERM, SIGINT)
+    {
+        set.async_wait([this](const boost::system::error_code& error, int number) {
+            if (!error)
+                received = number;
+        });
+    }
+
+    std::optional<int> pending()
+    {
+        io.poll();
+        return received;
+    }
+
+    // Blocks until SIGTERM or SIGINT arrives.
+    int wait_signals()
+    {
+        while (!received)
+            io.run_one();
+        return *received;
+    }
+
+private:
+    asio::io_context io;
+    asio::signal_set set;
+    std::optional<int> received;
+};
+
+// Takes the tunnel down on a failure path; a failure here is only reported.
+void takeDown(const std::string& configPath, const std::string& scriptLog)
+{
+    try {
+        QarnPlatform::stop_wireguard(configPath, scriptLog);
+    } catch (const std::exception& e) {
+        ToolLog::error(e.what());
+    }
+}
+
+void finish(int signal, const std::string& configPath, const Run& run)
+{
+    (void)signal;
+    QarnPlatform::stop_wireguard(configPath, run.wg_log_file);
+    Datagram::send_message(Datagram::disconnected, run.symmetric_key);
+}
+
+} // namespace
+
+int Controller::run_process(const std::string& logPath, const Run& run)
+{
+    ToolLog::redirect_logs(logPath);
+    Signals signals;
+    const std::string copy = QarnPlatform::prepare_config(run.config_file);
+
+    WireguardState state;
+    try {
+        state = QarnPlatform::start_wireguard(copy, run.wg_log_file);
+    } catch (const Fatal&) {
+        takeDown(copy, run.wg_log_file);
+        throw;
+    }
+    if (const auto signal = signals.pending()) {
+        ToolLog::say("Received signal " + std::to_string(*signal));
+        finish(*signal, copy, run);
+        return 0;
+    }
+
+    std::optional<TrafficPolling> polling;
+    try {
+        polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key));
+    } catch (const Fatal&) {
+        takeDown(copy, run.wg_log_file);
+        throw;
+    }
+
+    const int signal = signals.wait_signals();
+    ToolLog::say("Received signal " + std::to_string(signal));
+    polling->stop();
+    try {
+        polling->join();
+    } catch (const std::exception&) {
+        // The statistics thread failed: the tunnel still goes down before the tool ends.
+        takeDown(copy, run.wg_log_file);
+        throw;
+    }
+    finish(signal, copy, run);
+    return 0;
+}
+
+int Controller::terminate_process(const std::string& logPath)
+{
+    const std::string scriptLog = logPath + "_internal";
+    ToolLog::redirect_logs(logPath);
+    const std::string copy = QarnPlatform::internal_config();
+    QarnPlatform::stop_wireguard(copy, scriptLog);
+    if (::unlink(copy.c_str()) != 0)
+        ToolLog::say("Info: config file is not present");
+    QarnPlatform::stop_all_controllers();
+    return 0;
+}
+
+int Controller::main(const Opts& opts)
+{
+    try {
+        if (const auto* run = std::get_if<Run>(&opts.command))
+            return run_process(opts.log_file, *run);
+        return terminate_process(opts.log_file);
+    } catch (const std::exception& e) {
+        ToolLog::error(e.what());
+        return Fatal::exitStatus;
+    }
+}
+
+} // namespace wgward

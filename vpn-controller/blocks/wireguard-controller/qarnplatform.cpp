@@ -1,0 +1,304 @@
+// The Linux platform layer of wgward.
+#include "qarnplatform.h"
+
+#include "fatal.h"
+#include "toollog.h"
+
+#include <boost/process.hpp>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace bp = boost::process;
+namespace fs = std::filesystem;
+
+namespace wgward {
+
+namespace {
+
+// Debian's kill, run by absolute path without a shell.
+const char* const killProgram = "/usr/bin/kill";
+const std::string deletedSuffix = " (deleted)";
+
+std::string readLink(const std::string& path)
+{
+    std::string target(4096, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+        return {};
+    target.resize(static_cast<std::size_t>(length));
+    // A process whose program file was replaced (an update) still counts as that program.
+    if (target.size() > deletedSuffix.size()
+        && target.compare(target.size() - deletedSuffix.size(), deletedSuffix.size(), deletedSuffix) == 0)
+        target.resize(target.size() - deletedSuffix.size());
+    return target;
+}
+
+std::string ownExecutable()
+{
+    return readLink("/proc/self/exe");
+}
+
+bp::environment childEnvironment()
+{
+    bp::environment env = boost::this_process::environment();
+    env["PATH"] = QarnPlatform::env_path();
+    return env;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The script log, created if missing and truncated, for both output streams of the script.
+File openScriptLog(const std::string& path)
+{
+    File file(std::fopen(path.c_str(), "we"));
+    if (!file)
+        throw Fatal::withErrno("cannot open " + path);
+    return file;
+}
+
+// Runs bash on the tunnel script with one verb; throws `failure` when bash cannot start.
+void runScript(const std::string& verb, const std::string& configPath, const std::string& scriptLog,
+               const std::string& failure, const std::string& statusLabel)
+{
+    int status = 0;
+    {
+        File log = openScriptLog(scriptLog);
+        try {
+            bp::child script(bp::exe = QarnPlatform::bash_path(),
+                             bp::args = {QarnPlatform::wg_quick_path(), verb, configPath},
+                             childEnvironment(), bp::std_in < bp::null,
+                             (bp::std_out & bp::std_err) > log.get());
+            script.wait();
+            status = script.native_exit_code();
+        } catch (const bp::process_error& e) {
+            throw Fatal(failure + ": " + e.what());
+        }
+    }
+    ToolLog::say(statusLabel + QarnPlatform::completionStatus(status));
+}
+
+std::vector<std::string> readLines(const std::string& path)
+{
+    std::ifstream file(path);
+    if (!file) {
+        errno = errno ? errno : ENOENT;
+        throw Fatal::withErrno("cannot open " + path);
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(file, line))
+        lines.push_back(isValidUtf8(line) ? line : std::string());
+    return lines;
+}
+
+} // namespace
+
+std::string QarnPlatform::base_path()
+{
+    return fs::path(ownExecutable()).parent_path().parent_path().parent_path().string();
+}
+
+std::string QarnPlatform::bash_path()
+{
+    return base_path() + "/" + "bash";
+}
+
+std::string QarnPlatform::wg_quick_path()
+{
+    return base_path() + "/" + "wg-updown";
+}
+
+std::string QarnPlatform::wg_path()
+{
+    return base_path() + "/" + "wg";
+}
+
+std::string QarnPlatform::wg_netif_name()
+{
+    return "wg-qarn";
+}
+
+std::string QarnPlatform::internal_config_dir()
+{
+    return "/run/qarn-wgward";
+}
+
+std::string QarnPlatform::internal_config()
+{
+    return internal_config_dir() + "/" + wg_netif_name() + ".conf";
+}
+
+std::string QarnPlatform::env_path()
+{
+    return env_path(std::getenv("PATH"), base_path());
+}
+
+std::string QarnPlatform::env_path(const char* toolPath, const std::string& basePath)
+{
+    // Without a PATH of its own a root tool searches only absolute system folders.
+    if (!toolPath)
+        return basePath + ":" + "/usr/local/bin:/usr/bin:/usr/sbin";
+    return basePath + ":" + toolPath;
+}
+
+void QarnPlatform::copyPrivately(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw Fatal::withErrno("cannot read " + source);
+    // A new file, never written through an existing file or link of that name.
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        errno = error;
+        throw Fatal::withErrno("cannot create " + target);
+    }
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            const int error = errno;
+            ::close(in);
+            ::close(out);
+            errno = error;
+            throw Fatal::withErrno("cannot read " + source);
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0) {
+                if (errno == EINTR)
+                    continue;
+                const int error = errno;
+                ::close(in);
+                ::close(out);
+                errno = error;
+                throw Fatal::withErrno("cannot write " + target);
+            }
+            done += put;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        throw Fatal::withErrno("cannot write " + target);
+}
+
+std::string QarnPlatform::prepare_config(const std::string& configPath)
+{
+    const std::string copy = internal_config();
+    const fs::path folder = fs::path(copy).parent_path();
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    ::chmod(folder.c_str(), 0700);
+    ::unlink(copy.c_str());
+    copyPrivately(configPath, copy);
+    return copy;
+}
+
+void QarnPlatform::stop_wireguard(const std::string& configPath, const std::string& scriptLog)
+{
+    ToolLog::say("WireGuard Stop command : " + wg_quick_path() + " down " + configPath);
+    runScript("down", configPath, scriptLog, "failed to stop WireGuard process", "WireGuard Stop status : ");
+}
+
+WireguardState QarnPlatform::start_wireguard(const std::string& configPath, const std::string& scriptLog)
+{
+    stop_wireguard(configPath, scriptLog);
+    ToolLog::say("WireGuard Start command : " + bash_path() + " " + wg_quick_path() + " up " + configPath);
+    runScript("up", configPath, scriptLog, "failed to start WireGuard process", "WireGuard Start status : ");
+    return collect_info_macos(configPath, scriptLog);
+}
+
+WireguardState QarnPlatform::collect_info_macos(const std::string& configPath, const std::string& scriptLog)
+{
+    WireguardState state;
+    for (const auto& line : readLines(configPath))
+        state.readConfigLine(line);
+    for (const auto& line : readLines(scriptLog))
+        state.readScriptLine(line);
+    return state;
+}
+
+std::vector<unsigned> QarnPlatform::processesOf(const std::string& executable)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc)
+        throw Fatal::withErrno("failed to enum WG processes");
+    std::vector<unsigned> ids;
+    while (const dirent* entry = ::readdir(proc.get())) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || id == 0 || id > 0xFFFFFFFFul)
+            continue;
+        if (readLink(std::string("/proc/") + entry->d_name + "/exe") == executable)
+            ids.push_back(static_cast<unsigned>(id));
+    }
+    return ids;
+}
+
+void QarnPlatform::stop_all_controllers()
+{
+    // Only processes running this very program are ours to end; a name match would also hit
+    // editors, log viewers or other users' programs.
+    const std::string self = ownExecutable();
+    if (self.empty())
+        throw Fatal::withErrno("failed to enum WG processes");
+    const auto ids = processesOf(self);
+    ToolLog::say("Enumerate WireGuard controllers status is done");
+    const unsigned ownId = static_cast<unsigned>(::getpid());
+    for (const unsigned id : ids) {
+        ToolLog::say("WireGuard PID : " + std::to_string(id));
+        if (id == ownId)
+            continue;
+        ToolLog::say("WireGuard kill command : kill -9 " + std::to_string(id));
+        int status = 0;
+        try {
+            bp::child kill(bp::exe = killProgram, bp::args = {"-9", std::to_string(id)}, childEnvironment(),
+                           bp::std_in < bp::null);
+            kill.wait();
+            status = kill.native_exit_code();
+        } catch (const bp::process_error& e) {
+            throw Fatal(std::string("failed to kill WireGuard controller: ") + e.what());
+        }
+        ToolLog::say("Kill WireGuard controller status : " + completionStatus(status));
+    }
+}
+
+std::string QarnPlatform::completionStatus(int waitStatus)
+{
+    if (WIFEXITED(waitStatus))
+        return "exit status: " + std::to_string(WEXITSTATUS(waitStatus));
+    if (WIFSIGNALED(waitStatus)) {
+        const int signal = WTERMSIG(waitStatus);
+        const char* name = ::sigabbrev_np(signal);
+        std::string text = "signal: " + std::to_string(signal);
+        if (name)
+            text += std::string(" (SIG") + name + ")";
+        if (WCOREDUMP(waitStatus))
+            text += " (core dumped)";
+        return text;
+    }
+    return "status: " + std::to_string(waitStatus);
+}
+
+} // namespace wgward

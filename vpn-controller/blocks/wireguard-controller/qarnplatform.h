@@ -1,0 +1,42 @@
+// The Linux platform layer of wgward: the bundle's paths, the children's environment, the working
+// copy of the configuration, the tunnel up and down through the bundle's script, the tunnel
+// facts and the tear-down of other instances.
+#pragma once
+
+#include "wireguardstate.h"
+
+#include <string>
+#include <vector>
+
+namespace wgward {
+
+class QarnPlatform {
+public:
+    // The program directory: two folders above wgward's own folder in the bundle.
+    static std::string base_path();
+    static std::string bash_path();
+    static std::string wg_quick_path();
+    static std::string wg_path();
+    static std::string wg_netif_name();
+    // The working copy lies in a root-only folder, since it holds the private key.
+    static std::string internal_config_dir();
+    static std::string internal_config();
+    // PATH for every child: the program directory first.
+    static std::string env_path();
+    static std::string env_path(const char* toolPath, const std::string& basePath);
+
+    static std::string prepare_config(const std::string& configPath);
+    static WireguardState start_wireguard(const std::string& configPath, const std::string& scriptLog);
+    static void stop_wireguard(const std::string& configPath, const std::string& scriptLog);
+    static void stop_all_controllers();
+    static WireguardState collect_info_macos(const std::string& configPath, const std::string& scriptLog);
+
+    // Copies `source` to a new file `target` readable and writable by its owner alone.
+    static void copyPrivately(const std::string& source, const std::string& target);
+    // The ids of the running processes whose executable is `executable` (a deleted one included).
+    static std::vector<unsigned> processesOf(const std::string& executable);
+    // A child's completion status as the log shows it: "exit status: 1", "signal: 9 (SIGKILL)".
+    static std::string completionStatus(int waitStatus);
+};
+
+} // namespace wgward

@@ -1,0 +1,111 @@
+// The statistics thread of `run`.
+#include "trafficpolling.h"
+
+#include "datagram.h"
+#include "fatal.h"
+#include "toollog.h"
+#include "trafficreporter.h"
+#include "wireguardstatistics.h"
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/udp.hpp>
+
+#include <pthread.h>
+
+#include <chrono>
+
+namespace asio = boost::asio;
+using asio::ip::udp;
+
+namespace wgward {
+
+namespace {
+
+bool isBytecount(const std::string& message)
+{
+    return message.rfind(Datagram::bytecount, 0) == 0;
+}
+
+} // namespace
+
+TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfaceName, const WireguardState& state,
+                                                      const std::string& key)
+{
+    TrafficPolling polling;
+    std::shared_future<void> stopChannel = polling.stopSender.get_future().share();
+    std::packaged_task<void()> task([interfaceName, state, key, stopChannel] {
+        loop(interfaceName, state, key, stopChannel);
+    });
+    polling.result = task.get_future();
+    try {
+        polling.thread = std::thread(std::move(task));
+    } catch (const std::system_error& e) {
+        throw Fatal(std::string("cannot start the statistics thread: ") + e.what());
+    }
+    return polling;
+}
+
+TrafficPolling::~TrafficPolling()
+{
+    if (thread.joinable()) {
+        stop();
+        thread.join();
+    }
+}
+
+void TrafficPolling::stop()
+{
+    if (stopped)
+        return;
+    stopped = true;
+    stopSender.set_value();
+}
+
+void TrafficPolling::join()
+{
+    if (thread.joinable())
+        thread.join();
+    if (result.valid())
+        result.get();
+}
+
+void TrafficPolling::loop(std::string interfaceName, WireguardState state, std::string key,
+                          std::shared_future<void> stopChannel)
+{
+    // The kernel keeps thread names to 15 characters.
+    ::pthread_setname_np(::pthread_self(), std::string("NETIF statistics thread").substr(0, 15).c_str());
+
+    asio::io_context io;
+    udp::socket socket(io);
+    boost::system::error_code error;
+    socket.open(udp::v4(), error);
+    if (!error)
+        socket.bind(udp::endpoint(udp::v4(), 0), error);
+    if (error)
+        throw Fatal("Cannot bind socket: " + error.message());
+
+    TrafficReporter reporter(state);
+    for (;;) {
+        const auto statistics = WireguardStatistics::get_statistics(interfaceName);
+        for (const auto& message : reporter.onRead(statistics)) {
+            if (!isBytecount(message)) {
+                Datagram::send_message(message, key);
+                continue;
+            }
+            ToolLog::say(message);
+            socket.send_to(asio::buffer(message), Datagram::dst_addr(), 0, error);
+            if (error)
+                throw Fatal("cannot send " + std::string(Datagram::bytecount) + ": " + error.message());
+        }
+        using namespace std::chrono_literals;
+        if (stopChannel.wait_for(0ms) == std::future_status::ready)
+            break;
+        // The one-second pause, cut short by a stop so that the tear-down does not wait for it.
+        if (stopChannel.wait_for(1000ms) == std::future_status::ready)
+            break;
+    }
+    ToolLog::say("Terminating.");
+}
+
+} // namespace wgward
