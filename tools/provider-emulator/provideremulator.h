@@ -1,0 +1,126 @@
+// The provider emulator: the provider's web API, the DNS-leak check and the update repository over TLS on loopback, with a control interface for tests.
+#pragma once
+
+#include "accountstore.h"
+
+#include <QtHttpServer/QAbstractHttpServer>
+#include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <QSet>
+#include <QSslConfiguration>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QTcpSocket;
+
+namespace Qarnet::Emulator {
+
+class ProviderEmulator : public QAbstractHttpServer
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        quint16 port = 18443; // 0: a free port, the same on both addresses
+        QString certFile;
+        QString keyFile;
+        QString accountsFile;
+        QString catalogueFile;
+        QString updatesDir;
+        QString leakDomain;
+        QString keyHook; // program run as: HOOK add|remove KEY IPV4 IPV6
+        QString tunnelIpv4 = QStringLiteral("10.8.0.0/24");
+        QString tunnelIpv6 = QStringLiteral("fd00:8::/112");
+        int idleTimeoutSec = 0; // 0: never
+    };
+
+    // The endpoint names that the control interface and the request record use.
+    static const QStringList &endpointNames();
+
+    explicit ProviderEmulator(const Options &options, QObject *parent = nullptr);
+
+    // Loads the data files and the PKI and listens on 127.0.0.1 and ::1.
+    bool start(QString &error);
+    quint16 port() const { return m_port; }
+
+signals:
+    void idleTimedOut();
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+
+private:
+    struct Request
+    {
+        QByteArray method;
+        QString path;   // percent-encoded as received
+        QString query;  // percent-encoded as received, without "?"
+        QString host;   // Host header without the port, lower case
+        QList<QPair<QByteArray, QByteArray>> headers;
+        QByteArray body;
+        QHostAddress remote;
+        QByteArray header(const QByteArray &name) const;
+    };
+    struct Reply
+    {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType = "application/json";
+    };
+    struct Override
+    {
+        std::optional<int> status;
+        std::optional<QByteArray> body;
+        QByteArray contentType = "application/json";
+        int delayMs = 0;
+        bool drop = false;
+        int times = -1; // -1: for ever
+        QJsonObject toJson() const;
+    };
+    using Done = std::function<void(const Reply &)>;
+
+    bool loadData(QString &error);
+    bool listenBoth(const QSslConfiguration &tls, QString &error);
+    QString route(const Request &request, int &status) const;
+    void record(const Request &request, const QString &endpoint);
+    void dispatch(const QString &endpoint, const Request &request, const Done &done);
+    static void writeReply(const QPointer<QTcpSocket> &socket, bool keepAlive, const Reply &reply);
+
+    // Web API endpoints.
+    bool formOf(const Request &request, const Done &done, bool keyShape, class FormBody &form);
+    void login(const Request &request, const Done &done);
+    void settings(const Request &request, const Done &done);
+    void feedback(const Request &request, const Done &done);
+    void support(const Request &request, const Done &done);
+    void ipv4Check(const Request &request, const Done &done);
+    void keySet(const Request &request, const Done &done);
+    void keyRemove(const Request &request, const Done &done);
+    void leakProbe(const Request &request, const Done &done);
+    void leakResult(const Request &request, const Done &done);
+    void updates(const Request &request, const Done &done);
+    void runHooks(QList<QStringList> invocations, const std::function<void(bool, QString)> &finished);
+
+    // Control interface.
+    Reply control(const Request &request);
+    Reply controlEndpoint(const Request &request, const QString &name);
+    Reply controlAccount(const Request &request, const QString &name);
+    Reply controlRequests(const Request &request);
+    Reply reset();
+
+    Options m_options;
+    quint16 m_port = 0;
+    AccountStore m_accounts;
+    QByteArray m_catalogue;
+    QHash<QString, Override> m_overrides;
+    QJsonArray m_record;
+    qint64 m_sequence = 0;
+    QSet<QString> m_leakIdentifiers;
+    QTimer m_idleTimer;
+};
+
+} // namespace Qarnet::Emulator
