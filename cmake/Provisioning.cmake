@@ -30,6 +30,13 @@ else()
     set(QARN_EXTRA_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
     set(QARN_OPENVPN_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
     set(QARN_OPENVPN_STATIC_KEY_FILE "${QARN_DEV_PKI_DIR}/ta.key")
+    # The administrators' two test data centres: nothing answers there in a development build.
+    set(QARN_DEV_SERVER1_IP "127.98.0.1")
+    set(QARN_DEV_SERVER1_HOST "dev01.qarn.test")
+    set(QARN_DEV_SERVER2_IP "127.98.0.2")
+    set(QARN_DEV_SERVER2_HOST "dev02.qarn.test")
+    # The built-in server list, a snapshot of the provider's list in the same form.
+    set(QARN_SERVERS_JSON "${CMAKE_SOURCE_DIR}/src/client/api/servers.dev.json")
     # The persistent kill switch lets these servers through and sets these DNS servers: the test
     # bed's VPN server (and three neighbours on its link) and its two tunnels' DNS servers.
     set(QARN_KILLSWITCH_SERVERS "172.30.0.1:172.30.0.3:172.30.0.4:172.30.0.5")

@@ -1,0 +1,779 @@
+// The GUI's one client of the provider's web API.
+#include "api/networkapi.h"
+
+#include "api/replytimeout.h"
+#include "foundation/networkcontroller.h"
+#include "qarn/buildconfig.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRandomGenerator64>
+#include <QSslConfiguration>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace Qarnet {
+
+namespace {
+
+const char* const formContentType = "application/x-www-form-urlencoded";
+const char* const requestedValueProperty = "qarnRequestedValue";
+
+QString endpoint(const QString& host, const char* path)
+{
+    // Replies are recognised by this exact text.
+    return QUrl(host + QLatin1String(path)).toString();
+}
+
+// The value fully percent-encoded first, which the query encoder then leaves as it is.
+QString encoded(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QVariantMap objectOf(const QJsonDocument& document)
+{
+    return document.object().toVariantMap();
+}
+
+QVariantMap mapOf(const QVariant& value)
+{
+    return value.toMap();
+}
+
+// Trust the build's extra CA besides the system's, once for the whole process.
+void trustExtraCa(const QString& caFile)
+{
+    static bool done = false;
+    if (done || caFile.isEmpty()) {
+        return;
+    }
+    done = true;
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    if (configuration.addCaCertificates(caFile)) {
+        QSslConfiguration::setDefaultConfiguration(configuration);
+    } else {
+        qWarning().noquote() << "{NetworkApi} Cannot read the CA file" << caFile;
+    }
+}
+
+} // namespace
+
+NetworkApi::NetworkApi(QObject* parent) : NetworkApi(NetworkApiConfig::fromBuild(), parent) {}
+
+NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
+    : QObject(parent), m_serverListUrl(endpoint(config.webHost, "/v2/api/client/entry")),
+      m_settingsUrl(endpoint(config.webHost, "/v2/api/client/user")),
+      m_feedbackUrl(endpoint(config.webHost, "/v3/api/client/vote")),
+      m_ipv4CheckUrl(endpoint(config.webHost, "/v2/api/client/ptr")),
+      m_ipv6CheckUrl(endpoint(config.ipv6CheckHost, "/ip")),
+      m_supportUrl(endpoint(config.webHost, "/v3/api/client/support")),
+      m_loginUrl(endpoint(config.webHost, "/v2/api/client/")), m_keySetUrl(endpoint(config.webHost, "/v4/api/keys")),
+      m_keyRemoveUrl(m_keySetUrl), m_statusHost(config.statusHost), m_checkDelayMs(config.checkDelayMs),
+      m_apiTimeoutMs(config.apiTimeoutMs), m_addressCheckTimeoutMs(config.addressCheckTimeoutMs),
+      m_addressCheckMaxTries(config.addressCheckMaxTries), m_addressCheckRetryMs(config.addressCheckRetryMs)
+{
+    setObjectName(QStringLiteral("NetworkApi"));
+    m_locale = localeHeaderValue(QLocale::system());
+    trustExtraCa(config.extraCaFile);
+
+    connect(&m_host, SIGNAL(lookedUp(bool)), this, SLOT(onLookedUpFinished(bool)));
+    connect(&m_manager, SIGNAL(finished(QNetworkReply*)), this, SLOT(onFinished(QNetworkReply*)));
+    connect(&m_networkTest, SIGNAL(lastPingFinished(QStringList)), this, SLOT(onLastPingFinished(QStringList)));
+}
+
+NetworkApi::~NetworkApi() = default;
+
+QString NetworkApi::localeHeaderValue(const QLocale& locale)
+{
+    if (locale.territory() == QLocale::Norway) {
+        return QStringLiteral("no");
+    }
+    return locale.name().section(QLatin1Char('_'), 0, 0).toLower();
+}
+
+QByteArray NetworkApi::qarnSoftwareAppHeaderString() const
+{
+    return QStringLiteral("%1 %2").arg(QSysInfo::productType(), QSysInfo::productVersion()).toUtf8();
+}
+
+QByteArray NetworkApi::qarnSoftwareHeaderString() const
+{
+    return QStringLiteral("%1 %2(%3) %4")
+        .arg(QSysInfo::productType(), QSysInfo::productVersion(), QSysInfo::currentCpuArchitecture(),
+             QStringLiteral(QARN_RELEASE))
+        .toUtf8();
+}
+
+void NetworkApi::setHeaders(QNetworkRequest& request) const
+{
+    request.setRawHeader("Qarn-App-Locale", m_locale.toUtf8());
+    request.setRawHeader("Qarn-App-Platform", qarnSoftwareAppHeaderString());
+    request.setRawHeader("Qarn-Software", qarnSoftwareHeaderString());
+    request.setRawHeader("Accept", "application/json");
+}
+
+bool NetworkApi::apiIsAvailableFromReply(const QNetworkReply* reply) const
+{
+    if (!reply) {
+        return false;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() < 500;
+}
+
+bool NetworkApi::networkIsUp(int code)
+{
+    return code != QNetworkReply::UnknownNetworkError;
+}
+
+void NetworkApi::clearCache()
+{
+    m_manager.clearAccessCache();
+}
+
+QString NetworkApi::subSectionArg(const QString& section, const QString& name)
+{
+    return section + QStringLiteral("%5B") + name + QStringLiteral("%5D");
+}
+
+QByteArray NetworkApi::encodeUrlQuery(const QUrlQuery& query)
+{
+    // The query encoder leaves "+" as it is, which a form decoder would read as a blank.
+    return query.toString(QUrl::FullyEncoded).toUtf8().replace('+', "%2B");
+}
+
+QNetworkReply* NetworkApi::_send(const QString& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
+                                 bool supportHeaders)
+{
+    QNetworkRequest request{QUrl(url)};
+    if (supportHeaders) {
+        request.setRawHeader("Qarn-Software", qarnSoftwareHeaderString());
+        request.setRawHeader("Accept", "application/json");
+    } else {
+        setHeaders(request);
+    }
+    QNetworkReply* reply = nullptr;
+    if (verb == "GET") {
+        reply = m_manager.get(request);
+    } else {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray(formContentType));
+        if (verb == "POST") {
+            reply = m_manager.post(request, body);
+        } else if (verb == "PUT") {
+            reply = m_manager.put(request, body);
+        } else {
+            reply = m_manager.sendCustomRequest(request, verb, body);
+        }
+    }
+    ReplyTimeout::set(reply, timeoutMs);
+    return reply;
+}
+
+// ---- requests ----
+
+void NetworkApi::requestAllDataCenterServers()
+{
+    _send(m_serverListUrl, "GET", QByteArray(), m_apiTimeoutMs);
+}
+
+void NetworkApi::requestUserCredentials(QString userName, QString password)
+{
+    m_userInfo.clear();
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("password"), encoded(password));
+    _send(m_loginUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
+}
+
+void NetworkApi::requestConnectionFeedback(QString userName, QString email, bool goodFeedback, QString message)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("email"), email);
+    query.addQueryItem(QStringLiteral("vote"), goodFeedback ? QStringLiteral("1") : QStringLiteral("0"));
+    query.addQueryItem(QStringLiteral("message"), encoded(message));
+    // Encoded like every other body, so a "+" in an e-mail address is not read as a blank.
+    _send(m_feedbackUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
+}
+
+void NetworkApi::requestSetCompression(QString userName, QString password, bool enable)
+{
+    m_requestedCompression = enable;
+    requestSetSettings(userName, password, enable, QStringLiteral("compression_enabled"), m_compressionBody);
+}
+
+void NetworkApi::requestSetIPv6(QString userName, QString password, bool enable)
+{
+    m_requestedIpv6 = enable;
+    requestSetSettings(userName, password, enable, QStringLiteral("ipv6_enabled"), m_ipv6Body);
+}
+
+void NetworkApi::requestSetSettings(const QString& userName, const QString& password, bool value,
+                                    const QString& name, QByteArray& body)
+{
+    const bool compression = name == QLatin1String("compression_enabled");
+    if (!compression && name != QLatin1String("ipv6_enabled")) {
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("password"), encoded(password));
+    query.addQueryItem(subSectionArg(QStringLiteral("data"), name), value ? QStringLiteral("1") : QStringLiteral("0"));
+    body.clear();
+    body = encodeUrlQuery(query);
+
+    QNetworkReply* reply = _send(m_settingsUrl, "PUT", body, m_apiTimeoutMs);
+    // Each reply carries its own requested value, so a later request of the same kind cannot
+    // make an earlier reply store the wrong one.
+    reply->setProperty(requestedValueProperty, value);
+    if (compression) {
+        m_compressionReply = reply;
+        connect(reply, SIGNAL(finished()), this, SLOT(requestSetCompressionFinished()));
+    } else {
+        m_ipv6Reply = reply;
+        connect(reply, SIGNAL(finished()), this, SLOT(requestSetIPv6Finished()));
+    }
+}
+
+void NetworkApi::requestSetCompressionFinished()
+{
+    // The reply that finished, not the one tracked last: that may be another request's.
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply) {
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    printNetworkReplyData(reply, body);
+    const bool ok = parseChangeSettingsReply(body);
+    if (ok) {
+        m_userInfo.setCompression(reply->property(requestedValueProperty).toBool());
+    }
+    emit requestSetCompressionFinished(ok, reply->error());
+}
+
+void NetworkApi::requestSetIPv6Finished()
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    if (!reply) {
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    printNetworkReplyData(reply, body);
+    const bool ok = parseChangeSettingsReply(body);
+    if (ok) {
+        m_userInfo.setIpv6(reply->property(requestedValueProperty).toBool());
+    }
+    emit requestSetIPv6Finished(ok, reply->error());
+}
+
+void NetworkApi::requestSupportMessage(QString userName, QString email, QString message,
+                                       QMap<QString, QString> settingsMap)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("email"), email);
+    query.addQueryItem(QStringLiteral("message"), encoded(message));
+    for (auto it = settingsMap.cbegin(); it != settingsMap.cend(); ++it) {
+        QString value = it.value();
+        if (value == QLatin1String("true")) {
+            value = QStringLiteral("1");
+        } else if (value == QLatin1String("false")) {
+            value = QStringLiteral("0");
+        }
+        query.addQueryItem(it.key(), value);
+    }
+    _send(m_supportUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs, true);
+}
+
+void NetworkApi::requestWireguardKeySet(QString userName, QString password, QString prevKey, QString newKey)
+{
+    qDebug().noquote() << "Set Wireguard key : " << QStringLiteral("\"%1\"").arg(newKey);
+    if (userName.isEmpty() || password.isEmpty()) {
+        emit requestWireguardKeyAddFinished(false, 1, QString(), QString(), QString());
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("password"), encoded(password));
+    query.addQueryItem(QStringLiteral("previous_key"), encoded(prevKey));
+    query.addQueryItem(QStringLiteral("new_key"), encoded(newKey));
+    _send(m_keySetUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
+}
+
+void NetworkApi::requestWireguardKeyRemove(QString userName, QString password, QString key)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("username"), userName);
+    query.addQueryItem(QStringLiteral("password"), encoded(password));
+    query.addQueryItem(QStringLiteral("key"), encoded(key));
+    _send(m_keyRemoveUrl, "DELETE", encodeUrlQuery(query), m_apiTimeoutMs);
+}
+
+// ---- routing and the reply log ----
+
+void NetworkApi::onFinished(QNetworkReply* reply)
+{
+    reply->deleteLater();
+    const QString url = reply->url().toString();
+    if (url == m_settingsUrl) {
+        return; // read by the settings slots
+    }
+    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    printNetworkReplyData(reply, body);
+    const int error = reply->error();
+
+    const bool parsedEvenOnError = url == m_loginUrl || url == m_ipv4CheckUrl || url == m_ipv6CheckUrl ||
+                                   url == m_supportUrl || url == m_feedbackUrl;
+    if (error != QNetworkReply::NoError && !parsedEvenOnError) {
+        if (url == m_serverListUrl) {
+            emit requestAllDataCenterServersFinished(false, error);
+        }
+    } else if (url == m_serverListUrl) {
+        m_apiAvailable = apiIsAvailableFromReply(reply);
+        const bool ok = parseAllDataCenterServersReply(body, false);
+        emit requestAllDataCenterServersFinished(ok, error);
+    } else if (url == m_loginUrl) {
+        m_apiAvailable = apiIsAvailableFromReply(reply);
+        bool ok = false;
+        int code = error;
+        if (!body.isEmpty()) {
+            bool userNotFound = false;
+            ok = parseUserCredentialsReply(body, userNotFound);
+            if (userNotFound) {
+                code = -1;
+            }
+        }
+        emit requestUserCredentialsFinished(ok, code);
+    } else if (url == m_feedbackUrl) {
+        emit requestConnectionFeedbackFinished(parseConnectionFeedbackReply(body), error);
+    } else if (url == m_supportUrl) {
+        emit requestSupportMessageFinished(parseSupportMessageReply(body), error);
+    } else if (url == m_ipv4CheckUrl) {
+        _addressCheckReply(reply, body, false);
+    } else if (url == m_ipv6CheckUrl) {
+        _addressCheckReply(reply, body, true);
+    }
+    processWireguardReply(reply, body);
+}
+
+void NetworkApi::printNetworkReplyData(QNetworkReply* reply, const QByteArray& body) const
+{
+    const QString url = reply->url().toString();
+    const int error = reply->error();
+    if (error == QNetworkReply::NoError && (url == m_loginUrl || url == m_serverListUrl)) {
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    QString line = QStringLiteral("{%1} Finished %2, error code: %3, HTTP code: %4")
+                       .arg(objectName(), url, QString::number(error), QString::number(status.toInt()));
+    if (error != QNetworkReply::NoError) {
+        line += QStringLiteral(" (%1)").arg(reply->errorString());
+    }
+    qDebug().noquote().nospace() << line;
+    const QByteArray shown = body.size() <= 100 ? body : body.left(100) + "...";
+    qDebug().noquote().nospace() << QString::fromUtf8(shown);
+}
+
+// ---- reply readers ----
+
+bool NetworkApi::openJsonDocument(const QByteArray& body, QJsonDocument& document) const
+{
+    if (body.isEmpty()) {
+        return false;
+    }
+    QJsonParseError error;
+    document = QJsonDocument::fromJson(body, &error);
+    return error.error == QJsonParseError::NoError;
+}
+
+bool NetworkApi::parseAllDataCenterServersReply(const QByteArray& body, bool preinstalled)
+{
+    m_dataCenterList.clear();
+    QJsonDocument document;
+    if (!openJsonDocument(body, document)) {
+        return false;
+    }
+    const QVariantMap root = objectOf(document);
+    if (!root.value(QStringLiteral("success")).toBool()) {
+        return false;
+    }
+    for (const QVariant& item : root.value(QStringLiteral("datacenters")).toList()) {
+        const QVariantMap dcMap = mapOf(item);
+        DataCenter dc;
+        dc.setPingAddress(dcMap.value(QStringLiteral("ping_address")).toString());
+        dc.setSlug(dcMap.value(QStringLiteral("slug")).toString());
+        dc.setCity(dcMap.value(QStringLiteral("city")).toString());
+        dc.setCountry(dcMap.value(QStringLiteral("country")).toString(),
+                      dcMap.value(QStringLiteral("country_name")).toString());
+        dc.setPools(dcMap.value(QStringLiteral("pools")).toStringList());
+        for (const QVariant& serverItem : dcMap.value(QStringLiteral("servers")).toList()) {
+            const QVariantMap s = mapOf(serverItem);
+            Server server;
+            server.setOnline(s.value(QStringLiteral("online")).toBool());
+            server.setIp(s.value(QStringLiteral("ip")).toString());
+            server.setPtr(s.value(QStringLiteral("ptr")).toString());
+            server.setName(s.value(QStringLiteral("name")).toString());
+            server.setLoad(preinstalled ? 50 : s.value(QStringLiteral("load")).toInt());
+            server.setWireguardPubKey(s.value(QStringLiteral("public_key")).toString());
+            server.setMultihopWireguardPort(s.value(QStringLiteral("multihop_wireguard_port")).toInt());
+            server.setMultihopOpenVPNPort(s.value(QStringLiteral("multihop_openvpn_port")).toInt());
+            dc.appendServer(server);
+        }
+        if (dc.hasServers()) {
+            m_dataCenterList.append(dc);
+        }
+    }
+    return true;
+}
+
+bool NetworkApi::parseUserCredentialsReply(const QByteArray& body, bool& userNotFound)
+{
+    m_userInfo.clear();
+    QJsonDocument document;
+    if (!openJsonDocument(body, document)) {
+        return false;
+    }
+    const QVariantMap root = objectOf(document);
+    if (!root.value(QStringLiteral("success")).toBool()) {
+        if (root.value(QStringLiteral("type")).toString() == QLatin1String("UserNotFoundException")) {
+            userNotFound = true;
+        }
+        return false;
+    }
+    const QVariantMap user = mapOf(root.value(QStringLiteral("user")));
+    auto get = [&user](const char* key) { return user.value(QLatin1String(key)); };
+    m_userInfo.setActive(get("active").toBool());
+    m_userInfo.setActivePaying(get("active_paying").toBool());
+    m_userInfo.setAllowedDevices(get("allowed_devices").toInt());
+    m_userInfo.setAdmin(get("admin").toBool());
+    m_userInfo.setRecurring(get("recurring").toBool());
+    m_userInfo.setFailedPpayment(get("failed_payment").toBool());
+    m_userInfo.setEmail(get("email").toString());
+    m_userInfo.setIsEmailReal(get("is_email_real").toBool());
+    m_userInfo.setTimestamp(static_cast<qint64>(get("timestamp").toULongLong()));
+    m_userInfo.setDevices(get("devices").toInt());
+    m_userInfo.setIpv6(get("ipv6").toBool());
+    m_userInfo.setCompression(get("compression").toBool());
+    m_userInfo.setCircumvention(get("circumvention").toBool());
+    m_userInfo.setPorts(UserInfo::toIntList(get("ports").toList()));
+
+    const QVariantMap addons = mapOf(get("addons"));
+    const QVariantMap ipv4 = mapOf(addons.value(QStringLiteral("public-ipv4")));
+    const QVariantMap multihop = mapOf(addons.value(QStringLiteral("multihop")));
+    m_userInfo.setAddonPublicIpv4Active(ipv4.value(QStringLiteral("active")).toBool());
+    m_userInfo.setAddonPublicIpv4Timestamp(static_cast<qint64>(ipv4.value(QStringLiteral("timestamp")).toULongLong()));
+    m_userInfo.setAddonPublicIpv4Ports(UserInfo::toIntList(ipv4.value(QStringLiteral("ports")).toList()));
+    m_userInfo.setAddonPublicIpv4Slug(ipv4.value(QStringLiteral("slug")).toString());
+    m_userInfo.setAddonMultihopActive(multihop.value(QStringLiteral("active")).toBool());
+    m_userInfo.setAddonMultihopTimestamp(
+        static_cast<qint64>(multihop.value(QStringLiteral("timestamp")).toULongLong()));
+    m_userInfo.setAddonMultihopPorts(UserInfo::toIntList(multihop.value(QStringLiteral("ports")).toList()));
+
+    m_userInfo.setPortForward(UserInfo::toIntList(get("portforward").toList()));
+    m_userInfo.setDesktopClient(get("desktop_client").toString());
+    m_userInfo.setBrowserExtension(get("browser_extension").toBool());
+
+    QStringList keys;
+    for (const QVariant& item : get("public_keys").toList()) {
+        keys.append(mapOf(item).value(QStringLiteral("key")).toString());
+    }
+    m_userInfo.setWireguardKeys(keys);
+    return true;
+}
+
+bool NetworkApi::parseConnectionFeedbackReply(const QByteArray& body) const
+{
+    QJsonDocument document;
+    return openJsonDocument(body, document) && objectOf(document).value(QStringLiteral("success")).toBool();
+}
+
+bool NetworkApi::parseSupportMessageReply(const QByteArray& body) const
+{
+    if (body.isEmpty()) {
+        return false;
+    }
+    QJsonDocument document;
+    return openJsonDocument(body, document) && objectOf(document).value(QStringLiteral("success")).toBool();
+}
+
+bool NetworkApi::parseIpv4AddressReply(const QByteArray& body, QString& ip) const
+{
+    QJsonDocument document;
+    if (!openJsonDocument(body, document)) {
+        return false;
+    }
+    const QVariantMap root = objectOf(document);
+    if (!root.value(QStringLiteral("success")).toBool()) {
+        return false;
+    }
+    ip = root.value(QStringLiteral("ip")).toString();
+    return true;
+}
+
+bool NetworkApi::parseIpv6AddressReply(const QByteArray& body, QString& ip) const
+{
+    QJsonDocument document;
+    if (!openJsonDocument(body, document)) {
+        return false;
+    }
+    ip = objectOf(document).value(QStringLiteral("origin")).toString();
+    return true;
+}
+
+bool NetworkApi::parseChangeSettingsReply(const QByteArray& body) const
+{
+    QJsonDocument document;
+    return openJsonDocument(body, document) && objectOf(document).value(QStringLiteral("success")).toBool();
+}
+
+void NetworkApi::processWireguardReply(QNetworkReply* reply, const QByteArray& body)
+{
+    if (reply->url().toString() != m_keySetUrl) {
+        return;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        emit requestWireguardKeyAddFinished(false, 1, QString(), QString(), QString());
+        return;
+    }
+    const int http = status.toInt();
+    if (http == 423) {
+        emit requestWireguardKeyAddFinished(false, 423, QString(), QString(), QString());
+        return;
+    }
+    QJsonDocument document;
+    if (!openJsonDocument(body, document)) {
+        emit requestWireguardKeyAddFinished(false, 2, QString(), QString(), QString());
+        return;
+    }
+    const QVariantMap root = objectOf(document);
+    if (http == 200 || http == 201) {
+        const QVariantMap data = mapOf(root.value(QStringLiteral("data")));
+        emit requestWireguardKeyAddFinished(true, 0, data.value(QStringLiteral("key")).toString(),
+                                            data.value(QStringLiteral("ipv4")).toString(),
+                                            data.value(QStringLiteral("ipv6")).toString());
+        return;
+    }
+    const int code = mapOf(root.value(QStringLiteral("error"))).value(QStringLiteral("code")).toInt();
+    qDebug() << QString::fromUtf8(body);
+    emit requestWireguardKeyAddFinished(false, code, QString(), QString(), QString());
+}
+
+// ---- the built-in test data centres ----
+
+void NetworkApi::addDevServers()
+{
+    if (m_dataCenterList.devServersAdded()) {
+        return;
+    }
+    struct DevServer
+    {
+        const char* name;
+        bool second; // in DEV02, at the second test address
+        const char* ip; // a fixed address instead of the centre's own
+        qint32 port;
+    };
+    static const DevServer servers[] = {
+        {"DEV01 - Auth fail", false, nullptr, 1194},
+        {"DEV01 - Ping inactivity", false, nullptr, 1195},
+        {"DEV01 - No internet", false, nullptr, 1301},
+        {"DEV01 - Auth fail after reneg", false, nullptr, 1302},
+        {"DEV01 - Blackhole - No connection", false, "127.99.0.1", 1194},
+        {"DEV02 - Test item", true, nullptr, 1194},
+    };
+    const QString addresses[] = {QStringLiteral(QARN_DEV_SERVER1_IP), QStringLiteral(QARN_DEV_SERVER2_IP)};
+    const QString hosts[] = {QStringLiteral(QARN_DEV_SERVER1_HOST), QStringLiteral(QARN_DEV_SERVER2_HOST)};
+
+    for (int i = 0; i < 2; ++i) {
+        DataCenter dc;
+        const QString city = i == 0 ? QStringLiteral("DEV01") : QStringLiteral("DEV02");
+        dc.setPingAddress(addresses[i]);
+        dc.setCity(city);
+        dc.setCountry(QStringLiteral("SE"), tr("Sweden"));
+        dc.setSlug(city.toLower());
+        dc.setPools({hosts[i]});
+        for (const DevServer& dev : servers) {
+            if (dev.second != (i == 1)) {
+                continue;
+            }
+            Server server;
+            server.setOnline(true);
+            server.setIp(dev.ip ? QString::fromLatin1(dev.ip) : addresses[i]);
+            server.setPtr(hosts[i]);
+            server.setName(QString::fromLatin1(dev.name));
+            server.setLoad(50);
+            server.setAdminOnly(true);
+            server.setAdminPorts({dev.port});
+            dc.appendServer(server);
+        }
+        m_dataCenterList.append(dc);
+    }
+}
+
+// ---- address checks ----
+
+void NetworkApi::requestIpv4Address()
+{
+    m_ipv4Tries = 1;
+    if (!Utils::NetworkController::networkAccesible()) {
+        scheduleIpv4CheckRestart();
+        return;
+    }
+    requestIpv4Check();
+}
+
+void NetworkApi::requestIpv6Address()
+{
+    m_ipv6Tries = 1;
+    if (!Utils::NetworkController::networkAccesible()) {
+        scheduleIpv6CheckRestart();
+        return;
+    }
+    requestIpv6Check();
+}
+
+void NetworkApi::scheduleIpv4CheckRestart()
+{
+    m_ipv4RestartPending = true;
+    QTimer::singleShot(m_addressCheckRetryMs, this, &NetworkApi::timeoutEvent);
+}
+
+void NetworkApi::scheduleIpv6CheckRestart()
+{
+    m_ipv6RestartPending = true;
+    QTimer::singleShot(m_addressCheckRetryMs, this, &NetworkApi::timeoutEvent);
+}
+
+void NetworkApi::requestIpv4Check()
+{
+    if (!Utils::NetworkController::networkAccesible() && m_ipv4Tries != m_addressCheckMaxTries) {
+        scheduleIpv4CheckRestart();
+        return;
+    }
+    _send(m_ipv4CheckUrl, "GET", QByteArray(), m_addressCheckTimeoutMs);
+}
+
+void NetworkApi::requestIpv6Check()
+{
+    if (!Utils::NetworkController::networkAccesible() && m_ipv6Tries != m_addressCheckMaxTries) {
+        scheduleIpv6CheckRestart();
+        return;
+    }
+    _send(m_ipv6CheckUrl, "GET", QByteArray(), m_addressCheckTimeoutMs);
+}
+
+void NetworkApi::timeoutEvent()
+{
+    if (m_ipv4RestartPending) {
+        m_ipv4RestartPending = false;
+        restartIpv4Check();
+    }
+    if (m_ipv6RestartPending) {
+        m_ipv6RestartPending = false;
+        restartIpv6Check();
+    }
+}
+
+void NetworkApi::restartIpv4Check()
+{
+    ++m_ipv4Tries;
+    requestIpv4Check();
+}
+
+void NetworkApi::restartIpv6Check()
+{
+    ++m_ipv6Tries;
+    requestIpv6Check();
+}
+
+void NetworkApi::_addressCheckReply(QNetworkReply* reply, const QByteArray& body, bool ipv6)
+{
+    QString ip;
+    // A reply that names no address has not told us anything: it is retried like a failure.
+    const bool ok = (ipv6 ? parseIpv6AddressReply(body, ip) : parseIpv4AddressReply(body, ip)) && !ip.isEmpty();
+    const int tries = ipv6 ? m_ipv6Tries : m_ipv4Tries;
+    if (!ok && tries < m_addressCheckMaxTries) {
+        ipv6 ? scheduleIpv6CheckRestart() : scheduleIpv4CheckRestart();
+        return;
+    }
+    if (ipv6) {
+        emit requestIpv6AddressFinished(ok, ip, reply->error());
+    } else {
+        emit requestIpv4AddressFinished(ok, ip, reply->error());
+    }
+}
+
+// ---- internet check and maintenance mode ----
+
+void NetworkApi::requestCheckInternetConnection()
+{
+    QTimer::singleShot(m_checkDelayMs, this, &NetworkApi::onCheckInternetConnection);
+}
+
+void NetworkApi::onCheckInternetConnection()
+{
+    m_host.checkInternetConnection(m_apiAvailable ? QString() : m_statusHost);
+}
+
+void NetworkApi::onLookedUpFinished(bool status)
+{
+    emit requestCheckInternetConnectionFinished(status, false);
+}
+
+void NetworkApi::loadPreinstalledAllDataCenterServersData()
+{
+    QFile file(QStringLiteral(":/cfg/servers.json"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return;
+    }
+    const bool ok = parseAllDataCenterServersReply(file.readAll(), true);
+    emit requestAllDataCenterServersFinished(ok, 0);
+}
+
+void NetworkApi::loadPreinstalledUserCredentials()
+{
+    m_userInfo.setMaintenanceMode();
+    emit requestUserCredentialsFinished(true, 0);
+}
+
+void NetworkApi::requestPingDataCentersInMaintenanceMode()
+{
+    QTimer::singleShot(m_checkDelayMs, this, &NetworkApi::onPingDataCentersInMaintenanceMode);
+}
+
+void NetworkApi::onPingDataCentersInMaintenanceMode()
+{
+    loadPreinstalledAllDataCenterServersData();
+    DataCenterList candidates = m_dataCenterList.dataCenterListForMaintainanceMode();
+    if (candidates.isEmpty()) {
+        // No centre outside "se": any real centre still tells whether the internet is there.
+        candidates = m_dataCenterList.removeDevDataCenters();
+    }
+    if (candidates.isEmpty()) {
+        emit requestCheckInternetConnectionFinished(false, true);
+        return;
+    }
+    const quint64 n = static_cast<quint64>(candidates.size());
+    QStringList addresses;
+    for (int i = 0; i < 3; ++i) {
+        const quint64 index = n >= 2 ? QRandomGenerator64::system()->bounded(n - 1) : 0;
+        addresses.append(candidates.at(static_cast<int>(index)).pingAddress());
+    }
+    m_networkTest.getCountOfHops(addresses);
+}
+
+void NetworkApi::onLastPingFinished(QStringList data)
+{
+    emit requestCheckInternetConnectionFinished(Qarn::NetworkTest::isOnline(data), true);
+}
+
+} // namespace Qarnet
