@@ -1,0 +1,111 @@
+// The Linux layer beneath wgward: the children's PATH, their status lines, the private working
+// copy and the process list by executable.
+#include "qarnplatform.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using wgward::QarnPlatform;
+
+extern char** environ;
+
+namespace {
+
+TEST(Platform, ChildrenSearchTheProgramDirectoryFirst)
+{
+    EXPECT_EQ(QarnPlatform::env_path("/usr/bin:/bin", "/opt/QARN"), "/opt/QARN:/usr/bin:/bin");
+    // Without PATH: absolute folders only, never one relative to the working directory.
+    EXPECT_EQ(QarnPlatform::env_path(nullptr, "/opt/QARN"), "/opt/QARN:/usr/local/bin:/usr/bin:/usr/sbin");
+}
+
+TEST(Platform, CompletionStatusLines)
+{
+    EXPECT_EQ(QarnPlatform::completionStatus(0), "exit status: 0");
+    EXPECT_EQ(QarnPlatform::completionStatus(1 << 8), "exit status: 1");
+    EXPECT_EQ(QarnPlatform::completionStatus(SIGKILL), "signal: 9 (SIGKILL)");
+    EXPECT_EQ(QarnPlatform::completionStatus(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+struct TempDir {
+    TempDir()
+    {
+        char name[] = "/tmp/wgward-test-XXXXXX";
+        path = ::mkdtemp(name);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string file(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+
+TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
+{
+    TempDir dir;
+    std::ofstream(dir.file("qarn.conf")) << "[Interface]\nPrivateKey = secret\n";
+    ::umask(022);
+    QarnPlatform::copyPrivately(dir.file("qarn.conf"), dir.file("copy.conf"));
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("copy.conf").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::stringstream copied;
+    copied << std::ifstream(dir.file("copy.conf")).rdbuf();
+    EXPECT_EQ(copied.str(), "[Interface]\nPrivateKey = secret\n");
+
+    std::ofstream(dir.file("victim")) << "untouched";
+    ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("link.conf").c_str()), 0);
+    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("qarn.conf"), dir.file("link.conf")), std::exception);
+    std::stringstream victim;
+    victim << std::ifstream(dir.file("victim")).rdbuf();
+    EXPECT_EQ(victim.str(), "untouched");
+
+    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("missing.conf"), dir.file("other.conf")), std::exception);
+}
+
+// A child whose command line says "wgward" but whose executable is sleep.
+struct NamedSleeper {
+    NamedSleeper()
+    {
+        const char* argv[] = {"wgward", "30", nullptr};
+        posix_spawn(&pid, "/usr/bin/sleep", nullptr, nullptr, const_cast<char**>(argv), environ);
+    }
+    ~NamedSleeper()
+    {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    pid_t pid = 0;
+};
+
+TEST(Platform, ProcessesAreFoundByExecutableNotByName)
+{
+    NamedSleeper sleeper;
+    ASSERT_GT(sleeper.pid, 0);
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const auto ours = QarnPlatform::processesOf(self);
+    EXPECT_NE(std::find(ours.begin(), ours.end(), static_cast<unsigned>(::getpid())), ours.end());
+    EXPECT_EQ(std::find(ours.begin(), ours.end(), static_cast<unsigned>(sleeper.pid)), ours.end());
+
+    const std::string sleep = std::filesystem::canonical("/usr/bin/sleep").string();
+    bool found = false;
+    // The child may still be exec'ing; bounded wait.
+    for (int i = 0; i < 50 && !found; ++i) {
+        const auto sleepers = QarnPlatform::processesOf(sleep);
+        found = std::find(sleepers.begin(), sleepers.end(), static_cast<unsigned>(sleeper.pid)) != sleepers.end();
+        if (!found)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
