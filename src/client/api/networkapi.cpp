@@ -39,6 +39,12 @@ QString encoded(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+// Every field goes out as key=value; the query encoder drops the "=" of a null value.
+void addField(QUrlQuery& query, const QString& key, const QString& value)
+{
+    query.addQueryItem(key, value.isNull() ? QStringLiteral("") : value);
+}
+
 QVariantMap objectOf(const QJsonDocument& document)
 {
     return document.object().toVariantMap();
@@ -189,18 +195,18 @@ void NetworkApi::requestUserCredentials(QString userName, QString password)
 {
     m_userInfo.clear();
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("password"), encoded(password));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("password"), encoded(password));
     _send(m_loginUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 
 void NetworkApi::requestConnectionFeedback(QString userName, QString email, bool goodFeedback, QString message)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("email"), email);
-    query.addQueryItem(QStringLiteral("vote"), goodFeedback ? QStringLiteral("1") : QStringLiteral("0"));
-    query.addQueryItem(QStringLiteral("message"), encoded(message));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("email"), email);
+    addField(query, QStringLiteral("vote"), goodFeedback ? QStringLiteral("1") : QStringLiteral("0"));
+    addField(query, QStringLiteral("message"), encoded(message));
     // Encoded like every other body, so a "+" in an e-mail address is not read as a blank.
     _send(m_feedbackUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
@@ -225,9 +231,9 @@ void NetworkApi::requestSetSettings(const QString& userName, const QString& pass
         return;
     }
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("password"), encoded(password));
-    query.addQueryItem(subSectionArg(QStringLiteral("data"), name), value ? QStringLiteral("1") : QStringLiteral("0"));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("password"), encoded(password));
+    addField(query, subSectionArg(QStringLiteral("data"), name), value ? QStringLiteral("1") : QStringLiteral("0"));
     body.clear();
     body = encodeUrlQuery(query);
 
@@ -279,9 +285,9 @@ void NetworkApi::requestSupportMessage(QString userName, QString email, QString 
                                        QMap<QString, QString> settingsMap)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("email"), email);
-    query.addQueryItem(QStringLiteral("message"), encoded(message));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("email"), email);
+    addField(query, QStringLiteral("message"), encoded(message));
     for (auto it = settingsMap.cbegin(); it != settingsMap.cend(); ++it) {
         QString value = it.value();
         if (value == QLatin1String("true")) {
@@ -289,7 +295,7 @@ void NetworkApi::requestSupportMessage(QString userName, QString email, QString 
         } else if (value == QLatin1String("false")) {
             value = QStringLiteral("0");
         }
-        query.addQueryItem(it.key(), value);
+        addField(query, it.key(), value);
     }
     _send(m_supportUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs, true);
 }
@@ -302,19 +308,19 @@ void NetworkApi::requestWireguardKeySet(QString userName, QString password, QStr
         return;
     }
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("password"), encoded(password));
-    query.addQueryItem(QStringLiteral("previous_key"), encoded(prevKey));
-    query.addQueryItem(QStringLiteral("new_key"), encoded(newKey));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("password"), encoded(password));
+    addField(query, QStringLiteral("previous_key"), encoded(prevKey));
+    addField(query, QStringLiteral("new_key"), encoded(newKey));
     _send(m_keySetUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 
 void NetworkApi::requestWireguardKeyRemove(QString userName, QString password, QString key)
 {
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("username"), userName);
-    query.addQueryItem(QStringLiteral("password"), encoded(password));
-    query.addQueryItem(QStringLiteral("key"), encoded(key));
+    addField(query, QStringLiteral("username"), userName);
+    addField(query, QStringLiteral("password"), encoded(password));
+    addField(query, QStringLiteral("key"), encoded(key));
     _send(m_keyRemoveUrl, "DELETE", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 

@@ -1,0 +1,407 @@
+// The web API client against the provider emulator over real TLS: the bytes it sends, the
+// signals its answers give, time-outs, and the fall-back when the provider is gone.
+#include "api/networkapi.h"
+
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QtTest>
+
+using namespace Qarnet;
+
+namespace {
+
+const QString kPassword = QStringLiteral("open sesame+1%&a=b/\u00f6");
+const QString kKey = QStringLiteral("xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=");
+
+} // namespace
+
+class TestNetworkApi : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess m_emulator;
+    quint16 m_port = 0;
+    QNetworkAccessManager m_control;
+
+    NetworkApiConfig config(int apiTimeoutMs = 5000) const
+    {
+        NetworkApiConfig c;
+        c.webHost = QStringLiteral("https://localhost:%1").arg(m_port);
+        c.ipv6CheckHost = QStringLiteral("https://[::1]:%1").arg(m_port);
+        c.statusHost = QStringLiteral("localhost");
+        c.extraCaFile = QString::fromLocal8Bit(qgetenv("QARN_BUILD_DIR")) + QStringLiteral("/pki/ca.crt");
+        c.checkDelayMs = 10;
+        c.apiTimeoutMs = apiTimeoutMs;
+        c.addressCheckTimeoutMs = 2000;
+        c.addressCheckRetryMs = 20;
+        return c;
+    }
+
+    QByteArray control(const QByteArray& verb, const QString& path, const QJsonObject& body = {})
+    {
+        QNetworkRequest request(QUrl(QStringLiteral("https://localhost:%1/control%2").arg(m_port).arg(path)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        QNetworkReply* reply = m_control.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
+        QEventLoop loop;
+        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        reply->deleteLater();
+        return reply->readAll();
+    }
+
+    QJsonObject lastRequest(const QString& endpoint)
+    {
+        const QJsonArray all = QJsonDocument::fromJson(control("GET", "/requests?endpoint=" + endpoint))
+                                   .object()
+                                   .value("requests")
+                                   .toArray();
+        return all.isEmpty() ? QJsonObject() : all.last().toObject();
+    }
+
+    static QByteArray bodyOf(const QJsonObject& recorded)
+    {
+        return QByteArray::fromBase64(recorded.value("body_base64").toString().toLatin1());
+    }
+
+    static QString header(const QJsonObject& recorded, const QString& name)
+    {
+        const QJsonValue headers = recorded.value("headers");
+        if (headers.isObject()) {
+            const QJsonObject o = headers.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                if (it.key().compare(name, Qt::CaseInsensitive) == 0) {
+                    return it.value().toString();
+                }
+            }
+        }
+        for (const QJsonValue& pair : headers.toArray()) {
+            const QJsonArray kv = pair.toArray();
+            if (kv.at(0).toString().compare(name, Qt::CaseInsensitive) == 0) {
+                return kv.at(1).toString();
+            }
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString program = QString::fromLocal8Bit(qgetenv("QARN_BUILD_DIR")) +
+                                QStringLiteral("/tools/provider-emulator/provider-emulator");
+        m_emulator.setProgram(program);
+        m_emulator.setArguments({"--port", "0", "--idle-timeout", "300"});
+        m_emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_emulator.start();
+        QVERIFY2(m_emulator.waitForStarted(5000), qPrintable(program));
+        const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
+        QByteArray out;
+        for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
+            m_emulator.waitForReadyRead(200);
+            out += m_emulator.readAllStandardOutput();
+        }
+        const auto match = portLine.match(QString::fromUtf8(out));
+        QVERIFY2(match.hasMatch(), out.constData());
+        m_port = static_cast<quint16>(match.captured(1).toUInt());
+
+        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
+        QVERIFY(ssl.addCaCertificates(config().extraCaFile));
+        QSslConfiguration::setDefaultConfiguration(ssl);
+    }
+
+    void cleanupTestCase()
+    {
+        m_emulator.kill();
+        m_emulator.waitForFinished(3000);
+    }
+
+    void init() { control("POST", "/reset"); }
+
+    // What each request puts on the wire, byte for byte.
+    void requestsOnTheWire_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+
+        QTest::newRow("login") << "login" << "login" << "POST" << "/v2/api/client/"
+                               << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6");
+        QTest::newRow("login with a plus in the user name")
+            << "login-plus" << "login" << "POST" << "/v2/api/client/"
+            << QByteArray("username=plus%2Buser@qarn.test&password=plus-pass");
+        QTest::newRow("ipv6 setting off") << "ipv6" << "settings" << "PUT" << "/v2/api/client/user"
+                                          << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                                        "&data%5Bipv6_enabled%5D=0");
+        QTest::newRow("feedback keeps a plus in the e-mail address")
+            << "feedback" << "feedback" << "POST" << "/v3/api/client/vote"
+            << QByteArray("username=qarn-tester&email=a%2Bb@example.com&vote=1&message=fine%20%2B%20fast");
+        QTest::newRow("key set") << "keyset" << "key-set" << "POST" << "/v4/api/keys"
+                                 << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                               "&previous_key=&new_key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
+        QTest::newRow("key remove") << "keyremove" << "key-remove" << "DELETE" << "/v4/api/keys"
+                                    << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                                  "&key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
+        QTest::newRow("server list") << "serverlist" << "serverlist" << "GET" << "/v2/api/client/entry"
+                                     << QByteArray();
+        QTest::newRow("ipv4 check") << "ipv4" << "ipv4" << "GET" << "/v2/api/client/ptr" << QByteArray();
+    }
+
+    void requestsOnTheWire()
+    {
+        QFETCH(QString, call);
+        QFETCH(QString, endpoint);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+
+        NetworkApi api(config());
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        QSignalSpy ipv6(&api, qOverload<bool, int>(&NetworkApi::requestSetIPv6Finished));
+        QSignalSpy feedback(&api, &NetworkApi::requestConnectionFeedbackFinished);
+        QSignalSpy key(&api, &NetworkApi::requestWireguardKeyAddFinished);
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        QSignalSpy ipv4(&api, &NetworkApi::requestIpv4AddressFinished);
+        QSignalSpy* answer = nullptr;
+        if (call == "login") {
+            api.requestUserCredentials("qarn-tester", kPassword);
+            answer = &login;
+        } else if (call == "login-plus") {
+            api.requestUserCredentials("plus+user@qarn.test", "plus-pass");
+            answer = &login;
+        } else if (call == "ipv6") {
+            api.requestSetIPv6("qarn-tester", kPassword, false);
+            answer = &ipv6;
+        } else if (call == "feedback") {
+            api.requestConnectionFeedback("qarn-tester", "a+b@example.com", true, "fine + fast");
+            answer = &feedback;
+        } else if (call == "keyset") {
+            api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+            answer = &key;
+        } else if (call == "keyremove") {
+            api.requestWireguardKeyRemove("qarn-tester", kPassword, kKey);
+            answer = &key;
+        } else if (call == "serverlist") {
+            api.requestAllDataCenterServers();
+            answer = &list;
+        } else {
+            api.requestIpv4Address();
+            answer = &ipv4;
+        }
+        QVERIFY(answer->wait(10000));
+
+        const QJsonObject recorded = lastRequest(endpoint);
+        QCOMPARE(recorded.value("method").toString(), method);
+        QCOMPARE(recorded.value("path").toString(), path);
+        QCOMPARE(bodyOf(recorded), body);
+        QVERIFY(!recorded.contains("form_error"));
+        QCOMPARE(header(recorded, "Accept"), QStringLiteral("application/json"));
+        QVERIFY(header(recorded, "Qarn-Software").endsWith(QStringLiteral(") 2.5.0.5568")));
+        QVERIFY(!header(recorded, "Qarn-App-Platform").isEmpty());
+        QVERIFY(!header(recorded, "Qarn-App-Locale").isEmpty());
+        if (!body.isEmpty()) {
+            QCOMPARE(header(recorded, "Content-Type"), QStringLiteral("application/x-www-form-urlencoded"));
+        }
+        if (call != "keyremove") { // the key was never registered: only the bytes matter here
+            QVERIFY2(answer->first().first().toBool(), qPrintable(call));
+        }
+    }
+
+    void supportMessageCarriesAFewMegabytes()
+    {
+        NetworkApi api(config(20000));
+        QSignalSpy done(&api, &NetworkApi::requestSupportMessageFinished);
+        QByteArray zip(5 * 1024 * 1024, '\0');
+        for (int i = 0; i < zip.size(); ++i) {
+            zip[i] = static_cast<char>((i * 131) & 0xff);
+        }
+        const QString archive = QString::fromLatin1(zip.toBase64());
+        const QString settingsKey = NetworkApi::subSectionArg("settings", "killswitch");
+        api.requestSupportMessage("qarn-tester", "tester@qarn.test", "It drops",
+                                  {{"archive", archive}, {settingsKey, "true"}, {"z", "True"}});
+        QVERIFY(done.wait(20000));
+        QCOMPARE(done.first().at(0).toBool(), true);
+
+        const QJsonObject recorded = lastRequest("support");
+        const QByteArray body = bodyOf(recorded);
+        const QByteArray expectedStart = "username=qarn-tester&email=tester@qarn.test&message=It%20drops&archive=";
+        QVERIFY(body.startsWith(expectedStart));
+        QVERIFY(body.endsWith("&settings%5Bkillswitch%5D=1&z=True"));
+        QVERIFY(!recorded.contains("form_error"));
+        QVERIFY(header(recorded, "Qarn-App-Locale").isEmpty()); // only Qarn-Software and Accept
+        QVERIFY(header(recorded, "Qarn-App-Platform").isEmpty());
+        QVERIFY(!header(recorded, "Qarn-Software").isEmpty());
+    }
+
+    void failuresReachTheirSignals()
+    {
+        NetworkApi api(config());
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        QSignalSpy key(&api, &NetworkApi::requestWireguardKeyAddFinished);
+
+        api.requestUserCredentials("nobody", "x");
+        QVERIFY(login.wait(10000));
+        QCOMPARE(login.takeFirst(), (QVariantList{false, -1}));
+
+        api.requestUserCredentials("qarn-tester", "wrong");
+        QVERIFY(login.wait(10000));
+        const QVariantList wrong = login.takeFirst();
+        QCOMPARE(wrong.at(0).toBool(), false);
+        QCOMPARE(wrong.at(1).toInt(), int(QNetworkReply::AuthenticationRequiredError));
+        QVERIFY(api.apiIsAvailable()); // 401 is below 500
+
+        api.requestWireguardKeySet("qarn-ratelimited", "ratelimit-pass", QString(), kKey);
+        QVERIFY(key.wait(10000));
+        QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 423}));
+
+        api.requestWireguardKeySet("qarn-keylimit", "keylimit-pass", QString(), kKey);
+        QVERIFY(key.wait(10000));
+        QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 10004}));
+
+        api.requestWireguardKeySet("qarn-tester", QString(), QString(), kKey);
+        QCOMPARE(key.count(), 1); // refused at once, nothing sent
+        QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 1}));
+
+        control("PUT", "/endpoints/key-set", {{"status", 500}, {"body", ""}});
+        api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+        QVERIFY(key.wait(10000));
+        QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 2}));
+
+        control("PUT", "/endpoints/login", {{"status", 503}, {"body", "{}"}});
+        api.requestUserCredentials("qarn-tester", kPassword);
+        QVERIFY(login.wait(10000));
+        QCOMPARE(login.takeFirst().at(0).toBool(), false);
+        QVERIFY(!api.apiIsAvailable());
+
+        QSignalSpy support(&api, &NetworkApi::requestSupportMessageFinished);
+        control("PUT", "/endpoints/support", {{"status", 200}, {"body", ""}});
+        api.requestSupportMessage("qarn-tester", "e@x", "m", {});
+        QVERIFY(support.wait(10000));
+        QCOMPARE(support.takeFirst().at(0).toBool(), false);
+    }
+
+    void keyRegistrationAndAccount()
+    {
+        NetworkApi api(config());
+        QSignalSpy key(&api, &NetworkApi::requestWireguardKeyAddFinished);
+        api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+        QVERIFY(key.wait(10000));
+        const QVariantList added = key.takeFirst();
+        QCOMPARE(added.at(0).toBool(), true);
+        QCOMPARE(added.at(2).toString(), kKey);
+        QVERIFY(!added.at(3).toString().isEmpty());
+
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        api.requestUserCredentials("qarn-tester", kPassword);
+        QVERIFY(login.wait(10000));
+        QCOMPARE(login.takeFirst(), (QVariantList{true, 0}));
+        QVERIFY(api.userInfo().valid());
+        QVERIFY(api.userInfo().wireguardKeys().contains(kKey));
+        QVERIFY(api.apiIsAvailable());
+    }
+
+    void settingsRepliesEachStoreTheirOwnValue()
+    {
+        NetworkApi api(config());
+        QSignalSpy done(&api, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished));
+        control("PUT", "/endpoints/settings", {{"delay_ms", 500}, {"times", 1}});
+        api.requestSetCompression("qarn-tester", kPassword, true); // slow
+        QTRY_VERIFY_WITH_TIMEOUT(!lastRequest("settings").isEmpty(), 5000);
+        api.requestSetCompression("qarn-tester", kPassword, false); // answered first
+        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
+        QCOMPARE(done.at(0), (QVariantList{true, 0}));
+        QCOMPARE(done.at(1), (QVariantList{true, 0}));
+        QCOMPARE(api.userInfo().compression(), true); // the last reply to arrive was the first request
+    }
+
+    void addressChecks()
+    {
+        NetworkApi api(config());
+        QSignalSpy ipv6(&api, &NetworkApi::requestIpv6AddressFinished);
+        api.requestIpv6Address();
+        QVERIFY(ipv6.wait(10000));
+        QCOMPARE(ipv6.first().at(0).toBool(), true);
+        QCOMPARE(ipv6.first().at(1).toString(), QStringLiteral("::1"));
+
+        // An answer without an address is retried until the tenth try, then reported once.
+        QSignalSpy ipv4(&api, &NetworkApi::requestIpv4AddressFinished);
+        control("PUT", "/endpoints/ipv4", {{"status", 200}, {"body", R"({"success": true})"}});
+        api.requestIpv4Address();
+        QVERIFY(ipv4.wait(15000));
+        QCOMPARE(ipv4.count(), 1);
+        QCOMPARE(ipv4.first().at(0).toBool(), false);
+        const QJsonArray tries =
+            QJsonDocument::fromJson(control("GET", "/requests?endpoint=ipv4")).object().value("requests").toArray();
+        QCOMPARE(tries.size(), 10);
+    }
+
+    void delayedReplyIsCutOff()
+    {
+        NetworkApi api(config(300));
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        control("PUT", "/endpoints/serverlist", {{"delay_ms", 3000}});
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QCOMPARE(list.first(), (QVariantList{false, int(QNetworkReply::OperationCanceledError)}));
+    }
+
+    void withTheProviderGone()
+    {
+        // Last: stops the emulator.
+        m_emulator.kill();
+        m_emulator.waitForFinished(3000);
+
+        NetworkApi api(config());
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        api.requestUserCredentials("qarn-tester", kPassword);
+        QVERIFY(login.wait(10000));
+        const int code = login.first().at(1).toInt();
+        QCOMPARE(login.first().at(0).toBool(), false);
+        QVERIFY(NetworkApi::networkIsUp(code));
+        QVERIFY(!api.apiIsAvailable());
+        QVERIFY(!NetworkApi::networkIsUp(QNetworkReply::UnknownNetworkError));
+
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        QSignalSpy check(&api, &NetworkApi::requestCheckInternetConnectionFinished);
+        api.requestPingDataCentersInMaintenanceMode();
+        QVERIFY(list.wait(5000));
+        QCOMPARE(list.first(), (QVariantList{true, 0}));
+        QVERIFY(api.dataCenterList().size() >= 3);
+        QCOMPARE(api.dataCenterList().first().serverList().first().load(), 50);
+        QVERIFY(check.wait(30000));
+        QCOMPARE(check.first().at(1).toBool(), true); // the maintenance pings' verdict
+
+        api.loadPreinstalledUserCredentials();
+        QCOMPARE(login.last(), (QVariantList{true, 0}));
+        QVERIFY(api.userInfo().valid());
+    }
+
+    void localeHeader_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("nb_NO") << "nb_NO" << "no";
+        QTest::newRow("nn_NO") << "nn_NO" << "no";
+        QTest::newRow("sv_SE") << "sv_SE" << "sv";
+        QTest::newRow("en_US") << "en_US" << "en";
+    }
+
+    void localeHeader()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, value);
+        QCOMPARE(NetworkApi::localeHeaderValue(QLocale(locale)), value);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNetworkApi)
+#include "test_networkapi.moc"
