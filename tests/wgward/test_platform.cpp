@@ -2,6 +2,8 @@
 // copy and the process list by executable.
 #include "qarnplatform.h"
 
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -38,16 +40,6 @@ TEST(Platform, CompletionStatusLines)
     EXPECT_EQ(QarnPlatform::completionStatus(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
-struct TempDir {
-    TempDir()
-    {
-        char name[] = "/tmp/wgward-test-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
 {

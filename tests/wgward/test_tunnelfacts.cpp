@@ -2,6 +2,8 @@
 #include "qarnplatform.h"
 #include "wireguardstate.h"
 
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -72,17 +74,6 @@ TEST(TunnelFacts, InterfaceAndAddressesFromTheScriptOutput)
     }
 }
 
-// A temporary folder removed with its contents when the test ends.
-struct TempDir {
-    TempDir()
-    {
-        char name[] = "/tmp/wgward-test-XXXXXX";
-        path = ::mkdtemp(name);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
 
 void write(const std::string& path, const std::string& text)
 {

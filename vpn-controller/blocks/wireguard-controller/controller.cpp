@@ -63,9 +63,9 @@ void takeDown(const std::string& configPath, const std::string& scriptLog)
     }
 }
 
-void finish(int signal, const std::string& configPath, const Run& run)
+// The orderly end of `run`: the tunnel down, then the one disconnection message.
+void finish(const std::string& configPath, const Run& run)
 {
-    (void)signal;
     QarnPlatform::stop_wireguard(configPath, run.wg_log_file);
     Datagram::send_message(Datagram::disconnected, run.symmetric_key);
 }
@@ -87,7 +87,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
     }
     if (const auto signal = signals.pending()) {
         ToolLog::say("Received signal " + std::to_string(*signal));
-        finish(*signal, copy, run);
+        finish(copy, run);
         return 0;
     }
 
@@ -109,7 +109,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
         takeDown(copy, run.wg_log_file);
         throw;
     }
-    finish(signal, copy, run);
+    finish(copy, run);
     return 0;
 }
 

@@ -6,7 +6,6 @@
 #include "toollog.h"
 
 #include <boost/asio/buffer.hpp>
-#include <boost/asio/io_context.hpp>
 
 namespace asio = boost::asio;
 using asio::ip::udp;
@@ -41,10 +40,8 @@ std::string Datagram::bytecountMessage(const WireguardStatistics& statistics)
         + "\n";
 }
 
-void Datagram::send_message(const std::string& message, const std::string& /*key*/)
+udp::socket Datagram::openSocket(asio::io_context& io)
 {
-    ToolLog::say(message);
-    asio::io_context io;
     udp::socket socket(io);
     boost::system::error_code error;
     socket.open(udp::v4(), error);
@@ -52,9 +49,23 @@ void Datagram::send_message(const std::string& message, const std::string& /*key
         socket.bind(udp::endpoint(udp::v4(), 0), error);
     if (error)
         throw Fatal("Cannot bind socket: " + error.message());
+    return socket;
+}
+
+void Datagram::sendOn(udp::socket& socket, const std::string& message)
+{
+    boost::system::error_code error;
     socket.send_to(asio::buffer(message), dst_addr(), 0, error);
     if (error)
         throw Fatal("cannot send " + message + ": " + error.message());
+}
+
+void Datagram::send_message(const std::string& message, const std::string& /*key*/)
+{
+    ToolLog::say(message);
+    asio::io_context io;
+    udp::socket socket = openSocket(io);
+    sendOn(socket, message);
 }
 
 void Datagram::send_state_message(const WireguardState& state, const std::string& key)

@@ -5,6 +5,7 @@
 #include "wireguardstate.h"
 #include "wireguardstatistics.h"
 
+#include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
 #include <cstdint>
@@ -31,6 +32,11 @@ public:
     static std::string stateMessage(const WireguardState& state);
     // ">BYTECOUNT:received,sent" and a line feed.
     static std::string bytecountMessage(const WireguardStatistics& statistics);
+
+    // A socket bound to 0.0.0.0 with a port the system chooses; throws "Cannot bind socket".
+    static boost::asio::ip::udp::socket openSocket(boost::asio::io_context& io);
+    // Sends one message in one datagram on `socket`; throws Fatal when it cannot go out.
+    static void sendOn(boost::asio::ip::udp::socket& socket, const std::string& message);
 
     // Prints the message to the log and sends it from a socket of its own. The key is handed
     // along and leaves every message unchanged. Throws Fatal when the datagram cannot go out.

@@ -24,8 +24,7 @@ std::variant<Opts, int> Opts::parse(int argc, const char* const argv[], std::ost
     runCommand->add_option("-k,--key", run.symmetric_key, "AES key to encrypt data")
         ->required()
         ->type_name("SYMMETRIC_KEY");
-    CLI::App* terminateCommand =
-        app.add_subcommand("terminate", "A subcommand for terminating controller and connection");
+    app.add_subcommand("terminate", "A subcommand for terminating controller and connection");
 
     try {
         app.parse(argc, argv);
@@ -48,7 +47,6 @@ std::variant<Opts, int> Opts::parse(int argc, const char* const argv[], std::ost
         opts.command = run;
     else
         opts.command = Terminate{};
-    (void)terminateCommand;
     return opts;
 }
 

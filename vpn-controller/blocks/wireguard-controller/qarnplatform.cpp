@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <utility>
 
 namespace bp = boost::process;
 namespace fs = std::filesystem;
@@ -57,6 +58,19 @@ bp::environment childEnvironment()
     env["PATH"] = QarnPlatform::env_path();
     return env;
 }
+
+// Owns one file descriptor.
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -96,10 +110,8 @@ void runScript(const std::string& verb, const std::string& configPath, const std
 std::vector<std::string> readLines(const std::string& path)
 {
     std::ifstream file(path);
-    if (!file) {
-        errno = errno ? errno : ENOENT;
+    if (!file)
         throw Fatal::withErrno("cannot open " + path);
-    }
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(file, line))
@@ -159,47 +171,32 @@ std::string QarnPlatform::env_path(const char* toolPath, const std::string& base
 
 void QarnPlatform::copyPrivately(const std::string& source, const std::string& target)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
+    const Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.fd < 0)
         throw Fatal::withErrno("cannot read " + source);
     // A new file, never written through an existing file or link of that name.
-    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        errno = error;
+    Descriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (out.fd < 0)
         throw Fatal::withErrno("cannot create " + target);
-    }
     char buffer[8192];
     for (;;) {
-        const ssize_t got = ::read(in, buffer, sizeof buffer);
+        const ssize_t got = ::read(in.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw Fatal::withErrno("cannot read " + source);
         if (got == 0)
             break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            const int error = errno;
-            ::close(in);
-            ::close(out);
-            errno = error;
-            throw Fatal::withErrno("cannot read " + source);
-        }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(out, buffer + done, static_cast<std::size_t>(got - done));
-            if (put < 0) {
-                if (errno == EINTR)
-                    continue;
-                const int error = errno;
-                ::close(in);
-                ::close(out);
-                errno = error;
+            const ssize_t put = ::write(out.fd, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
                 throw Fatal::withErrno("cannot write " + target);
-            }
             done += put;
         }
     }
-    ::close(in);
-    if (::close(out) != 0)
+    if (::close(std::exchange(out.fd, -1)) != 0)
         throw Fatal::withErrno("cannot write " + target);
 }
 

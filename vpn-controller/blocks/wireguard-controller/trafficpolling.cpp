@@ -7,7 +7,6 @@
 #include "trafficreporter.h"
 #include "wireguardstatistics.h"
 
-#include <boost/asio/buffer.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
@@ -77,13 +76,7 @@ void TrafficPolling::loop(std::string interfaceName, WireguardState state, std::
     ::pthread_setname_np(::pthread_self(), std::string("NETIF statistics thread").substr(0, 15).c_str());
 
     asio::io_context io;
-    udp::socket socket(io);
-    boost::system::error_code error;
-    socket.open(udp::v4(), error);
-    if (!error)
-        socket.bind(udp::endpoint(udp::v4(), 0), error);
-    if (error)
-        throw Fatal("Cannot bind socket: " + error.message());
+    udp::socket socket = Datagram::openSocket(io);
 
     TrafficReporter reporter(state);
     for (;;) {
@@ -94,9 +87,7 @@ void TrafficPolling::loop(std::string interfaceName, WireguardState state, std::
                 continue;
             }
             ToolLog::say(message);
-            socket.send_to(asio::buffer(message), Datagram::dst_addr(), 0, error);
-            if (error)
-                throw Fatal("cannot send " + std::string(Datagram::bytecount) + ": " + error.message());
+            Datagram::sendOn(socket, message);
         }
         using namespace std::chrono_literals;
         if (stopChannel.wait_for(0ms) == std::future_status::ready)
