@@ -570,18 +570,21 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
         return;
     }
 
-    QList<QStringList> hooks;
-    for (qsizetype i = 0; i < account->keys.size(); ++i) {
-        if (!previousKey.isEmpty() && account->keys.at(i).key == previousKey) {
-            const WireguardKey old = account->keys.takeAt(i);
-            m_accounts.release(old);
-            hooks.append({QStringLiteral("remove"), old.key, old.ipv4, old.ipv6});
-            break;
-        }
+    // The previous key makes room for the new one; nothing changes before every check has passed.
+    qsizetype previous = -1;
+    for (qsizetype i = 0; i < account->keys.size() && !previousKey.isEmpty(); ++i) {
+        if (account->keys.at(i).key == previousKey)
+            previous = i;
     }
-    if (account->keys.size() >= account->keyLimit) {
+    if (account->keys.size() - (previous >= 0 ? 1 : 0) >= account->keyLimit) {
         done({409, keyFailure(10004, QStringLiteral("You cannot have more than %1 public keys").arg(account->keyLimit))});
         return;
+    }
+    QList<QStringList> hooks;
+    if (previous >= 0) {
+        const WireguardKey old = account->keys.takeAt(previous);
+        m_accounts.release(old);
+        hooks.append({QStringLiteral("remove"), old.key, old.ipv4, old.ipv6});
     }
     WireguardKey key;
     key.key = newKey;
