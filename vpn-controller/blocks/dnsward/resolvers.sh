@@ -88,6 +88,8 @@ do_set() {
     local list="$1" server line content
     local -a servers
     [ -n "$list" ] || fail "empty DNS list"
+    # Checked whole first: read stops at a line feed, which would hide what follows it.
+    [[ $list =~ ^[0-9A-Fa-f:.,]+$ ]] || fail "not a list of IP addresses: '$list'"
     IFS=, read -r -a servers <<< "$list"
     [ "${#servers[@]}" -gt 0 ] || fail "empty DNS list"
     [[ $list == *, ]] && fail "empty item in DNS list"
