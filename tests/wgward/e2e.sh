@@ -59,6 +59,12 @@ wait_exit() {
     wait "$pid" || run_status=$?
 }
 
+echo "== a log that cannot be opened ends the tool with 101 and the reason"
+run_status=0
+"$wgward" -l "$tmp/no-such-folder/x.log" terminate 2>"$tmp/early.err" || run_status=$?
+[ "$run_status" = 101 ] && grep -q "no-such-folder/x.log: No such file or directory" "$tmp/early.err" \
+    || fail "a missing log folder gave status $run_status: $(cat "$tmp/early.err")"
+
 testbed_up wgward
 trap cleanup EXIT
 echo "test bed $TESTBED_ID"
@@ -74,7 +80,7 @@ done
 
 # The configuration the daemon hands over, with an IPv6 address and hooks that must never run.
 testbed_wg_config "$tmp/qarn.conf"
-sed -i "s|^Address = .*|&, fd66::2/128|; /^\[Interface\]/a PostUp = touch $tmp/hook-ran\nPreDown = touch $tmp/hook-ran" "$tmp/qarn.conf"
+sed -i "s|^Address = .*|&, fd66::2/128|; /^\[Interface\]/a PostUp = touch $tmp/hook-ran\npredown = touch $tmp/hook-ran" "$tmp/qarn.conf"
 
 echo "== run brings the tunnel up and reports it"
 start_run "$wgward" run "$tmp/qarn.conf"

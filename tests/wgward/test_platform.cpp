@@ -1,6 +1,6 @@
 // The Linux layer beneath wgward: the children's PATH, their status lines, the private working
 // copy and the process list by executable.
-#include "qarnplatform.h"
+#include "linux/qarnplatform.h"
 
 #include "tempdir.h"
 

@@ -1,5 +1,5 @@
 // The tunnel facts wgward reads from the configuration and from the tunnel script's output.
-#include "qarnplatform.h"
+#include "linux/qarnplatform.h"
 #include "wireguardstate.h"
 
 #include "tempdir.h"

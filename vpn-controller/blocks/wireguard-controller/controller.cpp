@@ -3,7 +3,7 @@
 
 #include "datagram.h"
 #include "fatal.h"
-#include "qarnplatform.h"
+#include "linux/qarnplatform.h"
 #include "toollog.h"
 #include "trafficpolling.h"
 

@@ -2,7 +2,7 @@
 #include "datagram.h"
 
 #include "fatal.h"
-#include "qarnplatform.h"
+#include "linux/qarnplatform.h"
 #include "toollog.h"
 
 #include <boost/asio/buffer.hpp>

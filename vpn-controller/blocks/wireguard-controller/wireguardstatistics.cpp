@@ -1,7 +1,7 @@
 // The tunnel's byte counters as `wg show` prints them.
 #include "wireguardstatistics.h"
 
-#include "qarnplatform.h"
+#include "linux/qarnplatform.h"
 
 #include <boost/process.hpp>
 

@@ -1,5 +1,5 @@
-// The Linux platform layer of wgward.
-#include "qarnplatform.h"
+// The Linux platform layer of wgward: paths, children, the working copy and the tunnel script.
+#include "linux/qarnplatform.h"
 
 #include "fatal.h"
 #include "toollog.h"
