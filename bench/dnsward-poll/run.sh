@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs the dnsward watch-period benchmark in a test bed's client namespace (needs root).
+#   bench/dnsward-poll/run.sh [BUILD-DIR]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+export QARN_SOURCE_DIR="$(cd "$here/../.." && pwd)"
+export QARN_BUILD_DIR="$(cd "${1:-$QARN_SOURCE_DIR/build}" && pwd)"
+export QARN_BUNDLE_DIR="$QARN_BUILD_DIR/bundle"
+binary="$QARN_BUILD_DIR/bench/dnsward-poll/bench-dnsward-poll"
+[ -x "$binary" ] || cmake --build "$QARN_BUILD_DIR" --target bench-dnsward-poll
+
+. "$QARN_SOURCE_DIR/tests/testbed/lib.sh"
+testbed_up dnsward-bench >/dev/null
+testbed_cli env QARN_TEST_NETNS="$TESTBED_CLIENT_NS" "$binary"
