@@ -31,7 +31,7 @@ QByteArray enc(const QString &text)
     return QUrl::toPercentEncoding(text);
 }
 
-const QString kTester = QStringLiteral("qarn-tester");
+const QString kTester = QStringLiteral("qarn-encoding");
 const QString kTesterPassword = QStringLiteral("open sesame+1%&a=b/\u00f6");
 const QString kKeyA = QStringLiteral("MIdD5sZDzrUI5bTZqHVu+59c7BQkZ5szMNX9nwuvSvc=");
 const QString kKeyB = QStringLiteral("qKCuF5SVex4fWWr/MiQcSyW85t34FAqrU1h06pJJ/MI=");
@@ -133,7 +133,7 @@ void TestProviderEmulator::initTestCase()
     file.close();
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QVERIFY(startEmulator(m_emulator, m_program, {"--port", "0", "--key-hook", hook}, m_port));
+    QVERIFY(startEmulator(m_emulator, m_program, {"--port", "0", "--key-hook", hook, "--tunnel-ipv4", "10.66.0.0/24", "--tunnel-first", "10"}, m_port));
 }
 
 void TestProviderEmulator::init()
@@ -244,13 +244,15 @@ void TestProviderEmulator::login_data()
 
     // The client writes a "+" of the user name as %2B too.
     QTest::newRow("password with blank, +, %, &, =") << "POST" << "/v2/api/client/" << credentials(kTester, kTesterPassword) << true << 200 << "";
+    QTest::newRow("the test bed's user: quotes and a backslash")
+        << "POST" << "/v2/api/client/" << credentials("qarn-tester", "te st'pa\\ss\"word") << true << 200 << "";
     QTest::newRow("plus in the user name") << "POST" << "/v2/api/client/" << credentials("plus+user@qarn.test", "plus-pass") << true << 200 << "";
     QTest::newRow("unknown user") << "POST" << "/v2/api/client/" << credentials("nobody", "x") << true << 404 << "UserNotFoundException";
     QTest::newRow("wrong password") << "POST" << "/v2/api/client/" << credentials(kTester, "open sesame") << true << 401 << "AuthenticationException";
     QTest::newRow("plus sent unescaped is a blank")
-        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-tester&password=open%20sesame+1%25%26a%3Db%2F%C3%B6") << true << 401 << "AuthenticationException";
+        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-encoding&password=open%20sesame+1%25%26a%3Db%2F%C3%B6") << true << 401 << "AuthenticationException";
     QTest::newRow("percent and ampersand unescaped")
-        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-tester&password=open%20sesame%2B1%&a=b") << true << 400 << "MalformedBodyException";
+        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%&a=b") << true << 400 << "MalformedBodyException";
     QTest::newRow("no form content type") << "POST" << "/v2/api/client/" << credentials(kTester, kTesterPassword) << false << 415 << "UnsupportedMediaTypeException";
     QTest::newRow("password missing") << "POST" << "/v2/api/client/" << QByteArray("username=qarn-tester") << true << 400 << "ValidationException";
     QTest::newRow("path without the closing slash") << "POST" << "/v2/api/client" << credentials(kTester, kTesterPassword) << true << 404 << "NotFoundException";
@@ -386,8 +388,9 @@ void TestProviderEmulator::keyRegistration()
     QCOMPARE(data.value("key").toString(), kKeyA);
     const QString ipv4 = data.value("ipv4").toString();
     const QString ipv6 = data.value("ipv6").toString();
-    QVERIFY2(ipv4.startsWith("10.8.0.") && ipv4.endsWith("/32"), qPrintable(ipv4));
-    QVERIFY2(ipv6.startsWith("fd00:8::") && ipv6.endsWith("/128"), qPrintable(ipv6));
+    // Hosts from --tunnel-first on, the same in both networks; the key-limit account's two keys hold 10 and 11.
+    QCOMPARE(ipv4, QString("10.66.0.12/32"));
+    QCOMPARE(ipv6, QString("fd00:8::c/128"));
     QCOMPARE(hookLog(), QString("add %1 %2 %3\n").arg(kKeyA, ipv4, ipv6));
 
     // The same key again keeps its addresses and adds no peer.

@@ -34,11 +34,11 @@ QJsonObject keyToJson(const WireguardKey &key)
 
 } // namespace
 
-bool AccountStore::setTunnelNetworks(const QString &ipv4, const QString &ipv6, QString &error)
+bool AccountStore::setTunnelNetworks(const QString &ipv4, const QString &ipv6, quint32 firstHost, QString &error)
 {
     const auto v4 = QHostAddress::parseSubnet(ipv4);
     const auto v6 = QHostAddress::parseSubnet(ipv6);
-    if (v4.first.protocol() != QAbstractSocket::IPv4Protocol || v4.second > 30) {
+    if (v4.first.protocol() != QAbstractSocket::IPv4Protocol || v4.second < 8 || v4.second > 30) {
         error = QStringLiteral("not an IPv4 network: %1").arg(ipv4);
         return false;
     }
@@ -46,6 +46,11 @@ bool AccountStore::setTunnelNetworks(const QString &ipv4, const QString &ipv6, Q
         error = QStringLiteral("not an IPv6 network: %1").arg(ipv6);
         return false;
     }
+    if (firstHost < 1) {
+        error = QStringLiteral("the first tunnel host number must be 1 or more");
+        return false;
+    }
+    m_firstHost = firstHost;
     m_ipv4Net = v4.first;
     m_ipv4Prefix = v4.second;
     m_ipv6Net = v6.first;
@@ -170,9 +175,8 @@ Account *AccountStore::ownerOfKey(const QString &key)
 
 bool AccountStore::allocate(WireguardKey &key)
 {
-    // Host 1 of each network is the test bed's WireGuard server.
-    const quint32 hosts = (m_ipv4Prefix >= 32 ? 1u : (1u << (32 - m_ipv4Prefix))) - 1u;
-    for (quint32 index = 2; index < hosts; ++index) {
+    const quint32 hosts = (1u << (32 - m_ipv4Prefix)) - 1u; // the broadcast address is left out
+    for (quint32 index = m_firstHost; index < hosts; ++index) {
         if (m_usedHosts.contains(index))
             continue;
         m_usedHosts.insert(index);

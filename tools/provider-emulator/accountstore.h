@@ -35,7 +35,8 @@ public:
     enum class Auth { Ok, UnknownUser, WrongPassword };
 
     // Tunnel address pools handed out on key registration, e.g. "10.8.0.0/24" and "fd00:8::/112".
-    bool setTunnelNetworks(const QString &ipv4, const QString &ipv6, QString &error);
+    // Host numbers from firstHost up are handed out; those below stay for the test bed's own peers.
+    bool setTunnelNetworks(const QString &ipv4, const QString &ipv6, quint32 firstHost, QString &error);
     // Replaces every account with those of the file.
     bool load(const QString &path, QString &error);
 
@@ -56,6 +57,7 @@ private:
     QList<Account> m_accounts;
     QHostAddress m_ipv4Net;
     int m_ipv4Prefix = 24;
+    quint32 m_firstHost = 2;
     QHostAddress m_ipv6Net;
     QSet<quint32> m_usedHosts;
 };

@@ -33,16 +33,18 @@ int main(int argc, char *argv[])
     const QCommandLineOption keyHook(QStringLiteral("key-hook"), QStringLiteral("Program run as HOOK add|remove KEY IPV4 IPV6 when a WireGuard key is registered or removed."), QStringLiteral("program"));
     const QCommandLineOption tunnelIpv4(QStringLiteral("tunnel-ipv4"), QStringLiteral("IPv4 network of the tunnel addresses handed out."), QStringLiteral("cidr"), defaults.tunnelIpv4);
     const QCommandLineOption tunnelIpv6(QStringLiteral("tunnel-ipv6"), QStringLiteral("IPv6 network of the tunnel addresses handed out."), QStringLiteral("cidr"), defaults.tunnelIpv6);
+    const QCommandLineOption tunnelFirst(QStringLiteral("tunnel-first"), QStringLiteral("First host number of the tunnel networks handed out."), QStringLiteral("n"), QString::number(defaults.tunnelFirstHost));
     const QCommandLineOption idle(QStringLiteral("idle-timeout"), QStringLiteral("Exit after this many seconds without a request; 0 never."), QStringLiteral("seconds"), QStringLiteral("0"));
-    parser.addOptions({port, cert, key, accounts, catalogue, updates, leakDomain, keyHook, tunnelIpv4, tunnelIpv6, idle});
+    parser.addOptions({port, cert, key, accounts, catalogue, updates, leakDomain, keyHook, tunnelIpv4, tunnelIpv6, tunnelFirst, idle});
     parser.process(app);
 
     ProviderEmulator::Options options;
-    bool portOk = false, idleOk = false;
+    bool portOk = false, idleOk = false, firstOk = false;
     const uint portValue = parser.value(port).toUInt(&portOk);
     options.idleTimeoutSec = parser.value(idle).toInt(&idleOk);
-    if (!portOk || portValue > 65535 || !idleOk || options.idleTimeoutSec < 0) {
-        std::fprintf(stderr, "provider-emulator: --port takes 0 to 65535 and --idle-timeout a number of seconds\n");
+    options.tunnelFirstHost = parser.value(tunnelFirst).toUInt(&firstOk);
+    if (!portOk || portValue > 65535 || !idleOk || options.idleTimeoutSec < 0 || !firstOk) {
+        std::fprintf(stderr, "provider-emulator: --port takes 0 to 65535, --idle-timeout and --tunnel-first numbers\n");
         return 2;
     }
     options.port = quint16(portValue);

@@ -118,7 +118,7 @@ ProviderEmulator::ProviderEmulator(const Options &options, QObject *parent)
 
 bool ProviderEmulator::start(QString &error)
 {
-    if (!m_accounts.setTunnelNetworks(m_options.tunnelIpv4, m_options.tunnelIpv6, error) || !loadData(error))
+    if (!m_accounts.setTunnelNetworks(m_options.tunnelIpv4, m_options.tunnelIpv6, m_options.tunnelFirstHost, error) || !loadData(error))
         return false;
 
     QFile certFile(m_options.certFile);

@@ -35,6 +35,7 @@ public:
         QString keyHook; // program run as: HOOK add|remove KEY IPV4 IPV6
         QString tunnelIpv4 = QStringLiteral("10.8.0.0/24");
         QString tunnelIpv6 = QStringLiteral("fd00:8::/112");
+        quint32 tunnelFirstHost = 2; // host 1 is the test bed's WireGuard server
         int idleTimeoutSec = 0; // 0: never
     };
 
