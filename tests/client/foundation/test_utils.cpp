@@ -1,6 +1,9 @@
 // Boolean wording, address tests and expansion, the application-data folder and temporary copies.
 #include "foundation/utils.h"
 
+#include "foundation/linux/loginitemslinux.h"
+#include "foundation/linux/machineid.h"
+
 #include "support/tempxdghome.h"
 
 #include <QCoreApplication>
@@ -124,6 +127,45 @@ private slots:
         QTest::ignoreMessage(QtWarningMsg,
                              qPrintable("Utils: Temporary file wasn't created. Source: \"" + plain.fileName() + "\""));
         QVERIFY(!createTempFile(path.constData()));
+    }
+
+    // The autostart entry's Exec value must start exactly this program, whatever its path holds.
+    void autostartExecQuoting_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("exec");
+        QTest::newRow("plain") << "/opt/QARN/Qarn" << "\"/opt/QARN/Qarn\"";
+        QTest::newRow("blank") << "/home/a b/Qarn" << "\"/home/a b/Qarn\"";
+        QTest::newRow("quote and dollar") << "/x/\"$HOME`/Qarn" << "\"/x/\\\\\"\\\\$HOME\\\\`/Qarn\"";
+        QTest::newRow("backslash") << "/x\\y/Qarn" << "\"/x\\\\\\\\y/Qarn\"";
+        QTest::newRow("percent") << "/x/100%/Qarn" << "\"/x/100%%/Qarn\"";
+    }
+    void autostartExecQuoting()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, exec);
+        QCOMPARE(Qarnet::Utils::LoginItemsLinux::execValue(program), exec);
+    }
+
+    void machineIdIsAnApplicationSpecificHash()
+    {
+        const QByteArray raw = "0123456789abcdef0123456789abcdef\n";
+        const QString id = Qarnet::Utils::MachineId::fromMachineIdText(raw);
+        QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$").match(id).hasMatch());
+        QVERIFY(!QString(id).remove('-').contains("0123456789ABCDEF", Qt::CaseInsensitive));
+        QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText(raw), Qarnet::Utils::MachineId::fromMachineIdText(raw.trimmed()));
+        QVERIFY(Qarnet::Utils::MachineId::fromMachineIdText("1123456789abcdef0123456789abcdef")
+                != Qarnet::Utils::MachineId::fromMachineIdText(raw));
+        QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText("not-a-machine-id"), QString());
+        QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText(""), QString());
+
+        QFile file("/etc/machine-id");
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray machine = file.readAll().trimmed();
+            const QString real = Qarnet::Utils::MachineId::applicationSpecificId();
+            QCOMPARE(real, Qarnet::Utils::MachineId::fromMachineIdText(machine));
+            QVERIFY(!QString(real).remove('-').contains(QString::fromLatin1(machine), Qt::CaseInsensitive));
+        }
     }
 };
 
