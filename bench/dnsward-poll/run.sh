@@ -10,5 +10,8 @@ binary="$QARN_BUILD_DIR/bench/dnsward-poll/bench-dnsward-poll"
 [ -x "$binary" ] || cmake --build "$QARN_BUILD_DIR" --target bench-dnsward-poll
 
 . "$QARN_SOURCE_DIR/tests/testbed/lib.sh"
+scratch="$(mktemp -d /tmp/dnsward-bench.XXXXXX)"
 testbed_up dnsward-bench >/dev/null
-testbed_cli env QARN_TEST_NETNS="$TESTBED_CLIENT_NS" "$binary"
+trap 'testbed_down; rm -rf "$scratch"' EXIT
+# The script's lock and saved file go to the scratch folder, never to the host's /var/lib.
+testbed_cli env QARN_TEST_NETNS="$TESTBED_CLIENT_NS" QARN_RESOLV_SAVED="$scratch/resolv.conf.saved" "$binary"

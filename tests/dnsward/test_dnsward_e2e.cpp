@@ -321,6 +321,26 @@ TEST_F(DnswardE2E, EmptyListReportsDisabledUnderTheCommandLineKeyAndNoListenerFa
     EXPECT_NE(readFile(log).find("[{main} cannot connect to events listener]"), std::string::npos);
 }
 
+TEST_F(DnswardE2E, SaveEndsRunningWatchesOfThisProgramOnly)
+{
+    DnswardTest::EventListener listener(kEventPort, kKey);
+    bp::child& poller = start({"set", "-c", "-n", "--key", kKey, "--port", std::to_string(kEventPort), "--dns", "10.8.0.1"});
+    ASSERT_TRUE(listener.next(5s));
+    // Someone else's program that happens to be called dnsward.
+    const std::string other = m_dir.path("dnsward");
+    std::filesystem::copy_file("/bin/sleep", other);
+    ::chmod(other.c_str(), 0755);
+    m_children.emplace_back(other, "30");
+    bp::child& stranger = m_children.back();
+
+    std::string out;
+    EXPECT_EQ(run(dnsward(), {"save"}, &out), 0);
+    EXPECT_TRUE(exitsWithin(poller, 2s));
+    EXPECT_NE(out.find(std::to_string(poller.id()) + "\tdnsward\n"), std::string::npos) << out;
+    std::error_code ec;
+    EXPECT_TRUE(stranger.running(ec));
+}
+
 // The leak check's tests need the provider emulator, which the test script starts in this namespace.
 class LeakCheckE2E : public DnswardE2E
 {

@@ -62,10 +62,8 @@ do_save() {
         echo "resolvers.sh: $resolv_conf holds our own servers; the saved original is kept"
         return 0
     fi
-    local dir tmp
-    dir="$(dirname "$saved_conf")"
-    mkdir -p -m 0700 "$dir" || fail "cannot make $dir"
-    tmp="$(mktemp "$saved_conf.XXXXXX")" || fail "cannot write in $dir"
+    local tmp
+    tmp="$(mktemp "$saved_conf.XXXXXX")" || fail "cannot write in $(dirname "$saved_conf")"
     if ! cat "$resolv_conf" > "$tmp"; then
         rm -f "$tmp"
         fail "cannot copy $resolv_conf"
@@ -110,6 +108,20 @@ do_set() {
     done
     printf '%s' "$content" > "$resolv_conf" || fail "cannot write $resolv_conf"
 }
+
+# One writer at a time: a watch killed by a later restore may leave its own set still running,
+# and that set must not land after the restore.
+lock_writers() {
+    local dir
+    dir="$(dirname "$saved_conf")"
+    mkdir -p -m 0700 "$dir" || fail "cannot make $dir"
+    exec 9>>"$dir/resolvers.lock" || fail "cannot open $dir/resolvers.lock"
+    flock -w 10 9 || fail "another DNS change is still running"
+}
+
+case "${1:-}" in
+    save | restore | set) lock_writers ;;
+esac
 
 case "${1:-}" in
     get) do_get ;;
