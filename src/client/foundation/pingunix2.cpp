@@ -1,0 +1,233 @@
+// The ICMP echo engine: one echo request to one IPv4 address, waited for in 10 ms slices.
+#include "foundation/pingunix2.h"
+
+#include "foundation/abstractping.h"
+
+#include <QDebug>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace Qarnet {
+namespace Qarn {
+
+namespace {
+
+std::atomic<quint16> identCounter{0};
+
+constexpr int kPacketSize = 64;
+constexpr int kMessageOffset = 28;
+constexpr int kReceiveBufferSize = 1024;
+constexpr int kIcmpHeaderSize = 8;
+constexpr int kMinIpHeaderSize = 20;
+constexpr unsigned char kEchoRequest = 8;
+constexpr unsigned char kEchoReply = 0;
+constexpr int kSliceMs = 10;
+// Datagrams read per readable slice; other programs' ICMP traffic must not starve the
+// time-out and cancel checks.
+constexpr int kMaxReadsPerSlice = 256;
+
+quint16 internetChecksum(const unsigned char* data, int length)
+{
+    quint32 sum = 0;
+    for (int i = 0; i + 1 < length; i += 2)
+        sum += static_cast<quint32>(data[i] << 8 | data[i + 1]);
+    sum = (sum & 0xffff) + (sum >> 16);
+    sum = (sum & 0xffff) + (sum >> 16);
+    return static_cast<quint16>(~sum & 0xffff);
+}
+
+} // namespace
+
+PingUnix2::PingUnix2(QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(QStringLiteral("PingUnix2"));
+}
+
+PingUnix2::~PingUnix2()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+quint16 PingUnix2::pingIdent()
+{
+    return ++identCounter;
+}
+
+void PingUnix2::kill()
+{
+    QMutexLocker lock(&m_mutex);
+    m_cancelled = true;
+}
+
+bool PingUnix2::pingCancelled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_cancelled;
+}
+
+void PingUnix2::updatePingState(bool success, uint rtt)
+{
+    if (!m_reported)
+        emit finished(success, success ? rtt : AbstractPing::invalidRoundTripTime());
+    m_reported = true;
+}
+
+bool PingUnix2::openPingSocketIPv4()
+{
+    m_socket = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+    m_datagram = false;
+    if (m_socket < 0) {
+        // Unprivileged: allowed when the user's group lies in net.ipv4.ping_group_range.
+        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+        m_datagram = true;
+    }
+    if (m_socket < 0) {
+        m_socket = -1;
+        return false;
+    }
+    return true;
+}
+
+bool PingUnix2::setNonBlockingSocket()
+{
+    const int flags = ::fcntl(m_socket, F_GETFL, 0);
+    if (flags < 0)
+        return false;
+    return ::fcntl(m_socket, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool PingUnix2::startPing(const QString& ip, int timeoutMs)
+{
+    m_ip = ip;
+    m_timeoutMs = timeoutMs;
+    m_ident = pingIdent();
+
+    if (!openPingSocketIPv4())
+        return false;
+    if (!setNonBlockingSocket())
+        return false;
+
+    in_addr destination{};
+    if (::inet_pton(AF_INET, ip.toUtf8().constData(), &destination) != 1) {
+        qWarning().noquote() << objectName() + QStringLiteral(": Address conversion error");
+        return false;
+    }
+
+    unsigned char packet[kPacketSize] = {};
+    packet[0] = kEchoRequest;
+    packet[1] = 0;
+    packet[4] = static_cast<unsigned char>(m_ident >> 8);
+    packet[5] = static_cast<unsigned char>(m_ident & 0xff);
+    packet[6] = 0;
+    packet[7] = 1; // sequence number
+    std::snprintf(reinterpret_cast<char*>(packet + kMessageOffset), kPacketSize - kMessageOffset, "%d",
+                  static_cast<int>(m_ident));
+    const quint16 checksum = internetChecksum(packet, kPacketSize);
+    packet[2] = static_cast<unsigned char>(checksum >> 8);
+    packet[3] = static_cast<unsigned char>(checksum & 0xff);
+
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = 0;
+    address.sin_addr = destination;
+
+    m_timer.start();
+    if (::sendto(m_socket, packet, kPacketSize, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address))
+        != kPacketSize)
+        return false;
+
+    if (m_datagram) {
+        sockaddr_in local{};
+        socklen_t length = sizeof(local);
+        if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
+            return false;
+        m_replyIdent = ntohs(local.sin_port);
+    } else {
+        m_replyIdent = m_ident;
+    }
+    return true;
+}
+
+bool PingUnix2::waitDataFromSocket(int socket, int milliseconds)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval timeout{milliseconds / 1000, (milliseconds % 1000) * 1000};
+    return ::select(socket + 1, &readable, nullptr, nullptr, &timeout) > 0;
+}
+
+bool PingUnix2::isOurReply(const unsigned char* data, long length) const
+{
+    // A raw socket hands over the IP header; a datagram socket only the ICMP message.
+    long offset = 0;
+    if (!m_datagram) {
+        if (length < kMinIpHeaderSize)
+            return false;
+        offset = (data[0] & 0x0f) * 4;
+        if (offset < kMinIpHeaderSize)
+            return false;
+    }
+    if (length < offset + kIcmpHeaderSize)
+        return false;
+    const unsigned char* icmp = data + offset;
+    const quint16 ident = static_cast<quint16>(icmp[4] << 8 | icmp[5]);
+    return icmp[0] == kEchoReply && ident == m_replyIdent;
+}
+
+bool PingUnix2::readFromSocket()
+{
+    unsigned char buffer[kReceiveBufferSize];
+    for (int reads = 0; reads < kMaxReadsPerSlice; ++reads) {
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof(from);
+        const ssize_t received = ::recvfrom(m_socket, buffer, sizeof(buffer), 0,
+                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (received < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                qWarning().noquote() << "PingUnix2: recvfrom" << std::strerror(errno);
+            return false;
+        }
+        if (!isOurReply(buffer, received))
+            continue;
+        m_roundTripTime = static_cast<quint32>(m_timer.elapsed());
+        updatePingState(true, m_roundTripTime);
+        return true;
+    }
+    return false;
+}
+
+void PingUnix2::start(const QString& ip, int timeoutMs, int count)
+{
+    Q_UNUSED(count)
+    if (startPing(ip, timeoutMs)) {
+        for (;;) {
+            if (pingCancelled())
+                return;
+            if (waitDataFromSocket(m_socket, kSliceMs) && readFromSocket())
+                return;
+            if (m_timer.elapsed() > m_timeoutMs)
+                break;
+        }
+    }
+    if (pingCancelled())
+        return;
+    updatePingState(false, AbstractPing::invalidRoundTripTime());
+}
+
+} // namespace Qarn
+} // namespace Qarnet
