@@ -97,7 +97,7 @@ bool startEmulator(QProcess &process, const QString &program, const QStringList 
 {
     process.setProgram(program);
     process.setArguments(args);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its complaints show in the test log
     process.start();
     if (!process.waitForStarted(5000))
         return false;
