@@ -45,6 +45,7 @@ for k in "${kinds[@]}"; do
 done
 check "the server pushes two DNS servers" \
     grep -q "dhcp-option DNS $TESTBED_OVPN_UDP_TUNNEL_DNS,dhcp-option DNS $TESTBED_PUBLIC_DNS_ADDR" "$work/udp.log"
+check "the server pushes an IPv6 address" grep -q "ifconfig-ipv6 fd00:8::" "$work/udp.log"
 check "the wrong password is refused" testbed_wait_for "$work/wrong.log" "AUTH_FAILED" 10
 
 answers() { testbed_cli getent ahostsv4 "$1" | awk 'NR == 1 {print $1}'; }

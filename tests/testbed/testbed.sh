@@ -120,6 +120,7 @@ topology subnet
 proto $proto
 port $port
 server 10.8.$octet.0 255.255.255.0
+server-ipv6 fd00:8:$octet::/64
 ca $pki/ca.crt
 cert $pki/server.crt
 key $pki/server.key
