@@ -5,7 +5,7 @@
 #include "poller/dnspoller.h"
 #include "tool/dnstool.h"
 #include "utils/logger.h"
-#include "utils/processkiller.h"
+#include "utils/linux/processkiller.h"
 
 #include <CLI/CLI.hpp>
 

@@ -3,7 +3,7 @@
 
 #include "cloud/dnscloudchecker.h"
 #include "events/qarnevents.h"
-#include "utils/memusage.h"
+#include "utils/linux/memusage.h"
 
 #include <memory>
 #include <thread>

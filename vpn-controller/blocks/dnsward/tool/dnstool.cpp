@@ -1,6 +1,8 @@
 // The script runner: one child per operation, its combined output, SIGKILL at the time limit.
 #include "tool/dnstool.h"
 
+#include "utils/linux/processkiller.h"
+
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -9,8 +11,6 @@
 #include <boost/process/args.hpp>
 #include <boost/process/exe.hpp>
 #include <boost/process/io.hpp>
-
-#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -34,11 +34,9 @@ DnsTool::DnsTool(std::string scriptPath, std::chrono::milliseconds timeLimit)
 
 std::string DnsTool::scriptBesideExecutable()
 {
-    char buffer[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
+    const std::string exe = ProcessKiller::executableOf("self");
+    if (exe.empty())
         throw std::runtime_error("cannot find executable path");
-    std::string exe(buffer, static_cast<size_t>(n));
     return exe.substr(0, exe.rfind('/') + 1) + kScriptName;
 }
 

@@ -1,5 +1,5 @@
 // Finds the other instances of this tool through /proc and kills them.
-#include "utils/processkiller.h"
+#include "utils/linux/processkiller.h"
 
 #include "utils/logger.h"
 

@@ -2,7 +2,7 @@
 //
 // Alloc is the heap in use, TotalAlloc the heap the allocator holds (in use or free),
 // Sys the resident set of the process; NumGC stays 0, as nothing here collects garbage.
-#include "utils/memusage.h"
+#include "utils/linux/memusage.h"
 
 #include <malloc.h>
 #include <unistd.h>
