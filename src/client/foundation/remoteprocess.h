@@ -1,0 +1,46 @@
+// The GUI-side stand-in for one process the daemon runs for it: sends its command lines through
+// the daemon proxy and turns the replies with its own process name into signals and a state.
+#pragma once
+
+#include <QObject>
+#include <QProcess>
+#include <QString>
+
+namespace Qarnet {
+namespace Utils {
+
+class RemoteProcess : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum RemoteProcessState { NotRunning = 0, Starting = 1, Running = 2 };
+    Q_ENUM(RemoteProcessState)
+
+    RemoteProcess(const QString& tag, bool flag, QObject* parent);
+
+    virtual void start(const QString& cmd);
+    virtual void stop(const QString& cmd);
+
+    RemoteProcessState state() const;
+    QString errorString() const;
+    QString processTag() const { return m_processTag; }
+
+signals:
+    void error(int error);
+    void errorOccurred(QProcess::ProcessError error);
+    void executeCommand(QString cmd);
+    void finished(int state);
+    void started();
+
+public slots:
+    void onProcessOutput(QString process, QString payload);
+
+private:
+    QString m_processTag;
+    RemoteProcessState m_state = NotRunning;
+    bool m_flag = false;
+};
+
+} // namespace Utils
+} // namespace Qarnet
