@@ -70,8 +70,10 @@ add_addresses "$extra"
 
 command -v nft >/dev/null || { echo "block-rules.sh: nft not found" >&2; exit 3; }
 
-# What is in force now: the blocked families and the allowed servers.
-current=$(nft list table inet "$TABLE" 2>/dev/null) || current=""
+# What is in force now: the blocked families and the allowed servers (scope all replaces both, so
+# it needs neither).
+current=""
+[[ $scope == all ]] || current=$(nft list table inet "$TABLE" 2>/dev/null) || current=""
 block4=0 block6=0
 [[ $current == *"\"$MARK4\""* ]] && block4=1
 [[ $current == *"\"$MARK6\""* ]] && block6=1
