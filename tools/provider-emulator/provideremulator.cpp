@@ -397,9 +397,16 @@ QByteArray keyFailure(int code, const QString &message)
 
 const QByteArray kSuccess = "{\"success\":true}";
 
+// A key reply: the key and its tunnel addresses.
+QByteArray keyData(const WireguardKey &key)
+{
+    return json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}}}});
+}
+
 } // namespace
 
-bool ProviderEmulator::formOf(const Request &request, const Done &done, bool keyShape, FormBody &form)
+bool ProviderEmulator::formOf(const Request &request, const Done &done, bool keyShape,
+                              std::initializer_list<const char *> required, FormBody &form)
 {
     auto fail = [&](int status, const QString &type, const QString &message) {
         done({status, keyShape ? keyFailure(10000, message) : apiFailure(type, message)});
@@ -410,18 +417,28 @@ bool ProviderEmulator::formOf(const Request &request, const Done &done, bool key
     form = FormBody::decode(request.body);
     if (!form.ok())
         return fail(400, QStringLiteral("MalformedBodyException"), form.error());
+    for (const char *name : required) {
+        if (!form.has(QString::fromLatin1(name)))
+            return fail(400, QStringLiteral("ValidationException"), QStringLiteral("%1 is required").arg(QString::fromLatin1(name)));
+    }
     return true;
+}
+
+Account *ProviderEmulator::keyAccount(const FormBody &form, const Done &done)
+{
+    Account *account = nullptr;
+    if (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account) != AccountStore::Auth::Ok) {
+        done({401, keyFailure(10000, QStringLiteral("Wrong username or password"))});
+        return nullptr;
+    }
+    return account;
 }
 
 void ProviderEmulator::login(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, false, form))
+    if (!formOf(request, done, false, {"username", "password"}, form))
         return;
-    if (!form.has(QStringLiteral("username")) || !form.has(QStringLiteral("password"))) {
-        done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("username and password are required"))});
-        return;
-    }
     Account *account = nullptr;
     switch (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account)) {
     case AccountStore::Auth::UnknownUser:
@@ -439,7 +456,7 @@ void ProviderEmulator::login(const Request &request, const Done &done)
 void ProviderEmulator::settings(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, false, form))
+    if (!formOf(request, done, false, {}, form))
         return;
     Account *account = nullptr;
     const auto auth = m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account);
@@ -474,14 +491,8 @@ void ProviderEmulator::settings(const Request &request, const Done &done)
 void ProviderEmulator::feedback(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, false, form))
+    if (!formOf(request, done, false, {"username", "email", "vote", "message"}, form))
         return;
-    for (const char *name : {"username", "email", "vote", "message"}) {
-        if (!form.has(QString::fromLatin1(name))) {
-            done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("%1 is required").arg(QString::fromLatin1(name)))});
-            return;
-        }
-    }
     const QString vote = form.value(QStringLiteral("vote"));
     if (vote != QLatin1String("1") && vote != QLatin1String("0")) {
         done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("vote must be 1 or 0"))});
@@ -493,14 +504,8 @@ void ProviderEmulator::feedback(const Request &request, const Done &done)
 void ProviderEmulator::support(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, false, form))
+    if (!formOf(request, done, false, {"username", "email", "message"}, form))
         return;
-    for (const char *name : {"username", "email", "message"}) {
-        if (!form.has(QString::fromLatin1(name))) {
-            done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("%1 is required").arg(QString::fromLatin1(name)))});
-            return;
-        }
-    }
     // A "+" of the base64 archive sent unescaped arrives as a blank, which strict base64 refuses.
     if (form.has(QStringLiteral("archive"))) {
         const auto archive = QByteArray::fromBase64Encoding(form.value(QStringLiteral("archive")).toLatin1(),
@@ -529,19 +534,11 @@ void ProviderEmulator::ipv4Check(const Request &request, const Done &done)
 void ProviderEmulator::keySet(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, true, form))
+    if (!formOf(request, done, true, {"username", "password", "previous_key", "new_key"}, form))
         return;
-    for (const char *name : {"username", "password", "previous_key", "new_key"}) {
-        if (!form.has(QString::fromLatin1(name))) {
-            done({400, keyFailure(10000, QStringLiteral("%1 is required").arg(QString::fromLatin1(name)))});
-            return;
-        }
-    }
-    Account *account = nullptr;
-    if (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account) != AccountStore::Auth::Ok) {
-        done({401, keyFailure(10000, QStringLiteral("Wrong username or password"))});
+    Account *account = keyAccount(form, done);
+    if (!account)
         return;
-    }
     const QString newKey = form.value(QStringLiteral("new_key"));
     const QString previousKey = form.value(QStringLiteral("previous_key"));
     if (!AccountStore::isWireguardKey(newKey)) {
@@ -551,7 +548,7 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
     const QString username = account->username;
     for (const auto &key : account->keys) {
         if (key.key == newKey) {
-            done({200, json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}}}})});
+            done({200, keyData(key)});
             return;
         }
     }
@@ -606,26 +603,18 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
             done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
             return;
         }
-        done({201, json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}}}})});
+        done({201, keyData(key)});
     });
 }
 
 void ProviderEmulator::keyRemove(const Request &request, const Done &done)
 {
     FormBody form;
-    if (!formOf(request, done, true, form))
+    if (!formOf(request, done, true, {"username", "password", "key"}, form))
         return;
-    for (const char *name : {"username", "password", "key"}) {
-        if (!form.has(QString::fromLatin1(name))) {
-            done({400, keyFailure(10000, QStringLiteral("%1 is required").arg(QString::fromLatin1(name)))});
-            return;
-        }
-    }
-    Account *account = nullptr;
-    if (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account) != AccountStore::Auth::Ok) {
-        done({401, keyFailure(10000, QStringLiteral("Wrong username or password"))});
+    Account *account = keyAccount(form, done);
+    if (!account)
         return;
-    }
     const QString keyText = form.value(QStringLiteral("key"));
     for (qsizetype i = 0; i < account->keys.size(); ++i) {
         if (account->keys.at(i).key != keyText)
@@ -637,7 +626,7 @@ void ProviderEmulator::keyRemove(const Request &request, const Done &done)
                 done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
                 return;
             }
-            done({200, json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}}}})});
+            done({200, keyData(key)});
         });
         return;
     }

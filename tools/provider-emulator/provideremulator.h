@@ -12,11 +12,14 @@
 #include <QTimer>
 
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QTcpSocket;
 
 namespace Qarnet::Emulator {
+
+class FormBody;
 
 class ProviderEmulator : public QAbstractHttpServer
 {
@@ -93,7 +96,11 @@ private:
     static void writeReply(const QPointer<QTcpSocket> &socket, bool keepAlive, const Reply &reply);
 
     // Web API endpoints.
-    bool formOf(const Request &request, const Done &done, bool keyShape, class FormBody &form);
+    // Reads a form body with the named fields; otherwise answers the failure and returns false.
+    bool formOf(const Request &request, const Done &done, bool keyShape, std::initializer_list<const char *> required,
+                FormBody &form);
+    // The account a key request names, or nullptr after answering 401.
+    Account *keyAccount(const FormBody &form, const Done &done);
     void login(const Request &request, const Done &done);
     void settings(const Request &request, const Done &done);
     void feedback(const Request &request, const Done &done);
