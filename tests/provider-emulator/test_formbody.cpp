@@ -1,4 +1,5 @@
-// Strict form-body decoding of the provider emulator: what a correct encoder writes decodes to the original, what it never writes is refused.
+// Strict form-body decoding of the provider emulator: what a correct encoder writes decodes to the original,
+// what it never writes is refused.
 #include "formbody.h"
 
 #include <QTest>
@@ -46,7 +47,7 @@ void TestFormBody::decodesEncodedText()
     const FormBody form = FormBody::decode(body);
     QVERIFY2(form.ok(), qPrintable(form.error()));
     QStringList got;
-    for (const auto &field : form.fields())
+    for (const auto& field : form.fields())
         got << field.first << field.second;
     QCOMPARE(got, expected);
 }

@@ -1,4 +1,5 @@
-// The provider emulator as its users drive it: curl with the development CA against a running emulator on a free port.
+// The provider emulator as its users drive it: curl with the development CA against a running emulator on a
+// free port.
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,7 +27,7 @@ struct Http
 };
 
 // The client's encoding of an "encoded" field value, "+" included.
-QByteArray enc(const QString &text)
+QByteArray enc(const QString& text)
 {
     return QUrl::toPercentEncoding(text);
 }
@@ -37,7 +38,7 @@ const QString kKeyA = QStringLiteral("MIdD5sZDzrUI5bTZqHVu+59c7BQkZ5szMNX9nwuvSv
 const QString kKeyB = QStringLiteral("qKCuF5SVex4fWWr/MiQcSyW85t34FAqrU1h06pJJ/MI=");
 const QByteArray kForm = "Content-Type: application/x-www-form-urlencoded";
 
-QByteArray credentials(const QString &user, const QString &password)
+QByteArray credentials(const QString& user, const QString& password)
 {
     return "username=" + enc(user) + "&password=" + enc(password);
 }
@@ -75,15 +76,16 @@ private slots:
     void idleTimeoutAndPortClash();
 
 private:
-    Http request(const QString &method, const QString &path, const QByteArray &body = {},
-                 const QList<QByteArray> &headers = {}, const QStringList &extra = {});
-    Http form(const QString &method, const QString &path, const QByteArray &body)
+    Http request(const QString& method, const QString& path, const QByteArray& body = {},
+                 const QList<QByteArray>& headers = {}, const QStringList& extra = {});
+    Http form(const QString& method, const QString& path, const QByteArray& body)
     {
         return request(method, path, body, {kForm});
     }
-    QStringList curlArgs(const QString &method, const QString &url, const QList<QByteArray> &headers, bool withBody) const;
-    QJsonArray recorded(const QString &endpoint);
-    QJsonObject account(const QString &name) { return request("GET", "/control/accounts/" + name).json(); }
+    QStringList curlArgs(const QString& method, const QString& url, const QList<QByteArray>& headers,
+                         bool withBody) const;
+    QJsonArray recorded(const QString& endpoint);
+    QJsonObject account(const QString& name) { return request("GET", "/control/accounts/" + name).json(); }
     QString hookLog() const;
 
     QTemporaryDir m_dir;
@@ -93,7 +95,7 @@ private:
     quint16 m_port = 0;
 };
 
-bool startEmulator(QProcess &process, const QString &program, const QStringList &args, quint16 &port)
+bool startEmulator(QProcess& process, const QString& program, const QStringList& args, quint16& port)
 {
     process.setProgram(program);
     process.setArguments(args);
@@ -129,11 +131,15 @@ void TestProviderEmulator::initTestCase()
     const QString hook = m_dir.filePath("hook.sh");
     QFile file(hook);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\nd=$(dirname \"$0\")\n[ -e \"$d/fail\" ] && exit 3\necho \"$*\" >> \"$d/hook.log\"\n");
+    file.write(
+        "#!/bin/sh\nd=$(dirname \"$0\")\n[ -e \"$d/fail\" ] && exit 3\necho \"$*\" >> \"$d/hook.log\"\n");
     file.close();
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QVERIFY(startEmulator(m_emulator, m_program, {"--port", "0", "--key-hook", hook, "--tunnel-ipv4", "10.66.0.0/24", "--tunnel-first", "10"}, m_port));
+    QVERIFY(startEmulator(
+        m_emulator, m_program,
+        {"--port", "0", "--key-hook", hook, "--tunnel-ipv4", "10.66.0.0/24", "--tunnel-first", "10"},
+        m_port));
 }
 
 void TestProviderEmulator::init()
@@ -154,24 +160,28 @@ void TestProviderEmulator::cleanupTestCase()
     }
 }
 
-QStringList TestProviderEmulator::curlArgs(const QString &method, const QString &url, const QList<QByteArray> &headers, bool withBody) const
+QStringList TestProviderEmulator::curlArgs(const QString& method, const QString& url,
+                                           const QList<QByteArray>& headers, bool withBody) const
 {
     // "Expect:" keeps curl from waiting for a 100-continue on large bodies.
-    QStringList args{"-sS", "--max-time", "20", "--cacert", m_ca, "-H", "Expect:", "-o", "-", "-w", "\n%{http_code}", "-X", method};
-    for (const QByteArray &header : headers)
+    QStringList args{"-sS", "--max-time", "20", "--cacert",       m_ca, "-H",  "Expect:",
+                     "-o",  "-",          "-w", "\n%{http_code}", "-X", method};
+    for (const QByteArray& header : headers)
         args << "-H" << QString::fromUtf8(header);
     if (withBody)
-        args << "--data-binary" << "@-";
+        args << "--data-binary"
+             << "@-";
     args << url;
     return args;
 }
 
-Http TestProviderEmulator::request(const QString &method, const QString &path, const QByteArray &body,
-                                   const QList<QByteArray> &headers, const QStringList &extra)
+Http TestProviderEmulator::request(const QString& method, const QString& path, const QByteArray& body,
+                                   const QList<QByteArray>& headers, const QStringList& extra)
 {
     QProcess curl;
     // A path goes to the web host; a whole URL (a leak-probe name) as it stands.
-    const QString url = path.startsWith("https://") ? path : QStringLiteral("https://localhost:%1%2").arg(m_port).arg(path);
+    const QString url =
+        path.startsWith("https://") ? path : QStringLiteral("https://localhost:%1%2").arg(m_port).arg(path);
     QStringList args = curlArgs(method, url, headers, !body.isEmpty());
     args = extra + args;
     curl.start("curl", args);
@@ -189,7 +199,7 @@ Http TestProviderEmulator::request(const QString &method, const QString &path, c
     return result;
 }
 
-QJsonArray TestProviderEmulator::recorded(const QString &endpoint)
+QJsonArray TestProviderEmulator::recorded(const QString& endpoint)
 {
     return request("GET", "/control/requests?endpoint=" + endpoint).json().value("requests").toArray();
 }
@@ -204,7 +214,8 @@ void TestProviderEmulator::serverListIsTheCatalogueOnLoopback()
 {
     const Http reply = request("GET", "/v2/api/client/entry");
     QCOMPARE(reply.status, 200);
-    QFile file(QString::fromUtf8(qgetenv("QARN_SOURCE_DIR")) + "/tools/provider-emulator/data/catalogue.json");
+    QFile file(QString::fromUtf8(qgetenv("QARN_SOURCE_DIR")) +
+               "/tools/provider-emulator/data/catalogue.json");
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(reply.body, file.readAll());
 
@@ -212,7 +223,7 @@ void TestProviderEmulator::serverListIsTheCatalogueOnLoopback()
     QCOMPARE(doc.value("success"), QJsonValue(true));
     QSet<QString> countries, cities;
     bool nonAscii = false, emptyCentre = false, offline = false, noLoad = false, sharedCity = false;
-    for (const auto &entry : doc.value("datacenters").toArray()) {
+    for (const auto& entry : doc.value("datacenters").toArray()) {
         const QJsonObject dc = entry.toObject();
         countries.insert(dc.value("country").toString().toLower());
         const QString city = dc.value("city").toString();
@@ -222,9 +233,10 @@ void TestProviderEmulator::serverListIsTheCatalogueOnLoopback()
         QVERIFY(QHostAddress(dc.value("ping_address").toString()).isLoopback());
         const QJsonArray servers = dc.value("servers").toArray();
         emptyCentre |= servers.isEmpty();
-        for (const auto &s : servers) {
+        for (const auto& s : servers) {
             const QJsonObject server = s.toObject();
-            QVERIFY2(QHostAddress(server.value("ip").toString()).isLoopback(), qPrintable(server.value("ip").toString()));
+            QVERIFY2(QHostAddress(server.value("ip").toString()).isLoopback(),
+                     qPrintable(server.value("ip").toString()));
             offline |= !server.value("online").toBool();
             noLoad |= !server.contains("load");
         }
@@ -243,20 +255,42 @@ void TestProviderEmulator::login_data()
     QTest::addColumn<QString>("type"); // empty: a successful login
 
     // The client writes a "+" of the user name as %2B too.
-    QTest::newRow("password with blank, +, %, &, =") << "POST" << "/v2/api/client/" << credentials(kTester, kTesterPassword) << true << 200 << "";
+    QTest::newRow("password with blank, +, %, &, =")
+        << "POST"
+        << "/v2/api/client/" << credentials(kTester, kTesterPassword) << true << 200 << "";
     QTest::newRow("the test bed's user: quotes and a backslash")
-        << "POST" << "/v2/api/client/" << credentials("qarn-tester", "te st'pa\\ss\"word") << true << 200 << "";
-    QTest::newRow("plus in the user name") << "POST" << "/v2/api/client/" << credentials("plus+user@qarn.test", "plus-pass") << true << 200 << "";
-    QTest::newRow("unknown user") << "POST" << "/v2/api/client/" << credentials("nobody", "x") << true << 404 << "UserNotFoundException";
-    QTest::newRow("wrong password") << "POST" << "/v2/api/client/" << credentials(kTester, "open sesame") << true << 401 << "AuthenticationException";
+        << "POST"
+        << "/v2/api/client/" << credentials("qarn-tester", "te st'pa\\ss\"word") << true << 200 << "";
+    QTest::newRow("plus in the user name")
+        << "POST"
+        << "/v2/api/client/" << credentials("plus+user@qarn.test", "plus-pass") << true << 200 << "";
+    QTest::newRow("unknown user") << "POST"
+                                  << "/v2/api/client/" << credentials("nobody", "x") << true << 404
+                                  << "UserNotFoundException";
+    QTest::newRow("wrong password") << "POST"
+                                    << "/v2/api/client/" << credentials(kTester, "open sesame") << true << 401
+                                    << "AuthenticationException";
     QTest::newRow("plus sent unescaped is a blank")
-        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-encoding&password=open%20sesame+1%25%26a%3Db%2F%C3%B6") << true << 401 << "AuthenticationException";
+        << "POST"
+        << "/v2/api/client/"
+        << QByteArray("username=qarn-encoding&password=open%20sesame+1%25%26a%3Db%2F%C3%B6") << true << 401
+        << "AuthenticationException";
     QTest::newRow("percent and ampersand unescaped")
-        << "POST" << "/v2/api/client/" << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%&a=b") << true << 400 << "MalformedBodyException";
-    QTest::newRow("no form content type") << "POST" << "/v2/api/client/" << credentials(kTester, kTesterPassword) << false << 415 << "UnsupportedMediaTypeException";
-    QTest::newRow("password missing") << "POST" << "/v2/api/client/" << QByteArray("username=qarn-tester") << true << 400 << "ValidationException";
-    QTest::newRow("path without the closing slash") << "POST" << "/v2/api/client" << credentials(kTester, kTesterPassword) << true << 404 << "NotFoundException";
-    QTest::newRow("GET on the login path") << "GET" << "/v2/api/client/" << QByteArray() << false << 405 << "MethodNotAllowedException";
+        << "POST"
+        << "/v2/api/client/" << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%&a=b") << true
+        << 400 << "MalformedBodyException";
+    QTest::newRow("no form content type") << "POST"
+                                          << "/v2/api/client/" << credentials(kTester, kTesterPassword)
+                                          << false << 415 << "UnsupportedMediaTypeException";
+    QTest::newRow("password missing")
+        << "POST"
+        << "/v2/api/client/" << QByteArray("username=qarn-tester") << true << 400 << "ValidationException";
+    QTest::newRow("path without the closing slash")
+        << "POST"
+        << "/v2/api/client" << credentials(kTester, kTesterPassword) << true << 404 << "NotFoundException";
+    QTest::newRow("GET on the login path")
+        << "GET"
+        << "/v2/api/client/" << QByteArray() << false << 405 << "MethodNotAllowedException";
 }
 
 void TestProviderEmulator::login()
@@ -279,9 +313,10 @@ void TestProviderEmulator::login()
     }
     QCOMPARE(doc.value("success"), QJsonValue(true));
     const QJsonObject user = doc.value("user").toObject();
-    for (const char *member : {"active", "active_paying", "allowed_devices", "admin", "recurring", "failed_payment", "email",
-                               "is_email_real", "timestamp", "devices", "ipv6", "compression", "circumvention", "ports",
-                               "addons", "portforward", "desktop_client", "browser_extension", "public_keys"})
+    for (const char* member :
+         {"active", "active_paying", "allowed_devices", "admin", "recurring", "failed_payment", "email",
+          "is_email_real", "timestamp", "devices", "ipv6", "compression", "circumvention", "ports", "addons",
+          "portforward", "desktop_client", "browser_extension", "public_keys"})
         QVERIFY2(user.contains(member), member);
     QVERIFY(!user.value("ports").toArray().isEmpty());
     QVERIFY(user.value("timestamp").toDouble() > QDateTime::currentSecsSinceEpoch());
@@ -304,7 +339,8 @@ void TestProviderEmulator::settingsChangeTheAccount()
     user = form("POST", "/v2/api/client/", creds).json().value("user").toObject();
     QCOMPARE(user.value("ipv6"), QJsonValue(false));
 
-    for (const QByteArray &bad : {creds + "&data%5Bipv6_enabled%5D=true", creds + "&data%5Bunknown%5D=1", creds}) {
+    for (const QByteArray& bad :
+         {creds + "&data%5Bipv6_enabled%5D=true", creds + "&data%5Bunknown%5D=1", creds}) {
         reply = form("PUT", "/v2/api/client/user", bad);
         QCOMPARE(reply.status, 400);
         QCOMPARE(reply.json().value("success"), QJsonValue(false));
@@ -321,15 +357,19 @@ void TestProviderEmulator::feedbackAndSupport_data()
     QTest::addColumn<int>("status");
 
     const QByteArray who = "username=qarn-tester&email=tester+x@qarn.test";
-    QTest::newRow("good vote") << "/v3/api/client/vote" << QByteArray(who + "&vote=1&message=" + enc("Fast & fine")) << 200;
-    QTest::newRow("vote neither 1 nor 0") << "/v3/api/client/vote" << QByteArray(who + "&vote=yes&message=x") << 400;
+    QTest::newRow("good vote") << "/v3/api/client/vote"
+                               << QByteArray(who + "&vote=1&message=" + enc("Fast & fine")) << 200;
+    QTest::newRow("vote neither 1 nor 0")
+        << "/v3/api/client/vote" << QByteArray(who + "&vote=yes&message=x") << 400;
     QTest::newRow("vote without message") << "/v3/api/client/vote" << QByteArray(who + "&vote=0") << 400;
     QTest::newRow("support with archive and settings")
         << "/v3/api/client/support"
-        << QByteArray(who + "&message=" + enc("Help?") + "&archive=" + enc(QByteArray("zip\xff+/").toBase64()) + "&settings%5Bkillswitch%5D=1")
+        << QByteArray(who + "&message=" + enc("Help?") +
+                      "&archive=" + enc(QByteArray("zip\xff+/").toBase64()) + "&settings%5Bkillswitch%5D=1")
         << 200;
     QTest::newRow("support archive with unescaped plus")
-        << "/v3/api/client/support" << QByteArray(who + "&message=x&archive=" + QByteArray("zip\xfb\xff\x01").toBase64()) << 400;
+        << "/v3/api/client/support"
+        << QByteArray(who + "&message=x&archive=" + QByteArray("zip\xfb\xff\x01").toBase64()) << 400;
     QTest::newRow("support without message") << "/v3/api/client/support" << who << 400;
 }
 
@@ -339,7 +379,9 @@ void TestProviderEmulator::feedbackAndSupport()
     QFETCH(QByteArray, body);
     QFETCH(int, status);
     // The support request carries only these two of the common headers; nothing else is required.
-    const Http reply = request("POST", path, body, {kForm, "Qarn-Software: linux 12(x86_64) 2.5.0.5568", "Accept: application/json", "User-Agent:"});
+    const Http reply = request(
+        "POST", path, body,
+        {kForm, "Qarn-Software: linux 12(x86_64) 2.5.0.5568", "Accept: application/json", "User-Agent:"});
     QCOMPARE(reply.status, status);
     QCOMPARE(reply.json().value("success"), QJsonValue(status == 200));
 }
@@ -348,9 +390,10 @@ void TestProviderEmulator::supportTakesFiveMebibytes()
 {
     QByteArray zip(4 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(13);
-    generator.fillRange(reinterpret_cast<quint32 *>(zip.data()), zip.size() / 4);
+    generator.fillRange(reinterpret_cast<quint32*>(zip.data()), zip.size() / 4);
     const QByteArray archive = zip.toBase64();
-    const QByteArray body = "username=qarn-tester&email=tester%40qarn.test&message=big&archive=" + enc(archive);
+    const QByteArray body =
+        "username=qarn-tester&email=tester%40qarn.test&message=big&archive=" + enc(archive);
     QVERIFY(body.size() > 5 * 1024 * 1024);
 
     const Http reply = form("POST", "/v3/api/client/support", body);
@@ -388,7 +431,8 @@ void TestProviderEmulator::keyRegistration()
     QCOMPARE(data.value("key").toString(), kKeyA);
     const QString ipv4 = data.value("ipv4").toString();
     const QString ipv6 = data.value("ipv6").toString();
-    // Hosts from --tunnel-first on, the same in both networks; the key-limit account's two keys hold 10 and 11.
+    // Hosts from --tunnel-first on, the same in both networks; the key-limit account's two keys hold 10
+    // and 11.
     QCOMPARE(ipv4, QString("10.66.0.12/32"));
     QCOMPARE(ipv6, QString("fd00:8::c/128"));
     QCOMPARE(hookLog(), QString("add %1 %2 %3\n").arg(kKeyA, ipv4, ipv6));
@@ -402,7 +446,8 @@ void TestProviderEmulator::keyRegistration()
     reply = form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyA) + "&new_key=" + enc(kKeyB));
     QCOMPARE(reply.status, 201);
     const QJsonObject dataB = reply.json().value("data").toObject();
-    QJsonArray keys = form("POST", "/v2/api/client/", creds).json().value("user").toObject().value("public_keys").toArray();
+    QJsonArray keys =
+        form("POST", "/v2/api/client/", creds).json().value("user").toObject().value("public_keys").toArray();
     QCOMPARE(keys.size(), 1);
     QCOMPARE(keys.at(0).toObject().value("key").toString(), kKeyB);
 
@@ -410,10 +455,12 @@ void TestProviderEmulator::keyRegistration()
     reply = form("DELETE", "/v4/api/keys", creds + "&key=" + enc(kKeyB));
     QCOMPARE(reply.status, 200);
     QCOMPARE(reply.json().value("data").toObject().value("key").toString(), kKeyB);
-    keys = form("POST", "/v2/api/client/", creds).json().value("user").toObject().value("public_keys").toArray();
+    keys =
+        form("POST", "/v2/api/client/", creds).json().value("user").toObject().value("public_keys").toArray();
     QVERIFY(keys.isEmpty());
     QCOMPARE(hookLog(), QString("add %1 %2 %3\nremove %1 %2 %3\nadd %4 %5 %6\nremove %4 %5 %6\n")
-                            .arg(kKeyA, ipv4, ipv6, kKeyB, dataB.value("ipv4").toString(), dataB.value("ipv6").toString()));
+                            .arg(kKeyA, ipv4, ipv6, kKeyB, dataB.value("ipv4").toString(),
+                                 dataB.value("ipv6").toString()));
 }
 
 void TestProviderEmulator::keyRefusals_data()
@@ -424,14 +471,24 @@ void TestProviderEmulator::keyRefusals_data()
     QTest::addColumn<int>("code"); // "error"."code"; 0 for the 423 reply, whose body the client never reads
 
     const QByteArray newA = "&previous_key=&new_key=" + enc(kKeyA);
-    QTest::newRow("account at its key limit") << "POST" << QByteArray(credentials("qarn-keylimit", "keylimit-pass") + newA) << 409 << 10004;
-    QTest::newRow("rate-limited account") << "POST" << QByteArray(credentials("qarn-ratelimited", "ratelimit-pass") + newA) << 423 << 0;
-    QTest::newRow("wrong password") << "POST" << QByteArray(credentials(kTester, "wrong") + newA) << 401 << 10000;
-    QTest::newRow("not a WireGuard key") << "POST" << QByteArray(credentials(kTester, kTesterPassword) + "&previous_key=&new_key=abc") << 400 << 10000;
+    QTest::newRow("account at its key limit")
+        << "POST" << QByteArray(credentials("qarn-keylimit", "keylimit-pass") + newA) << 409 << 10004;
+    QTest::newRow("rate-limited account")
+        << "POST" << QByteArray(credentials("qarn-ratelimited", "ratelimit-pass") + newA) << 423 << 0;
+    QTest::newRow("wrong password") << "POST" << QByteArray(credentials(kTester, "wrong") + newA) << 401
+                                    << 10000;
+    QTest::newRow("not a WireGuard key")
+        << "POST" << QByteArray(credentials(kTester, kTesterPassword) + "&previous_key=&new_key=abc") << 400
+        << 10000;
     QTest::newRow("key field missing") << "POST" << credentials(kTester, kTesterPassword) << 400 << 10000;
-    QTest::newRow("key of another account") << "POST"
-        << QByteArray(credentials(kTester, kTesterPassword) + "&previous_key=&new_key=" + enc("GzeZJF/KBEQWXlWMuMl+t+LCevcyeok4Q38Gwx88BVs=")) << 409 << 10000;
-    QTest::newRow("remove an unknown key") << "DELETE" << QByteArray(credentials(kTester, kTesterPassword) + "&key=" + enc(kKeyA)) << 404 << 10000;
+    QTest::newRow("key of another account")
+        << "POST"
+        << QByteArray(credentials(kTester, kTesterPassword) +
+                      "&previous_key=&new_key=" + enc("GzeZJF/KBEQWXlWMuMl+t+LCevcyeok4Q38Gwx88BVs="))
+        << 409 << 10000;
+    QTest::newRow("remove an unknown key")
+        << "DELETE" << QByteArray(credentials(kTester, kTesterPassword) + "&key=" + enc(kKeyA)) << 404
+        << 10000;
 }
 
 void TestProviderEmulator::keyRefusals()
@@ -452,7 +509,8 @@ void TestProviderEmulator::keyHookFailureUndoesTheRegistration()
     QFile fail(m_dir.filePath("fail"));
     QVERIFY(fail.open(QIODevice::WriteOnly));
     fail.close();
-    const Http reply = form("POST", "/v4/api/keys", credentials(kTester, kTesterPassword) + "&previous_key=&new_key=" + enc(kKeyA));
+    const Http reply = form("POST", "/v4/api/keys",
+                            credentials(kTester, kTesterPassword) + "&previous_key=&new_key=" + enc(kKeyA));
     QCOMPARE(reply.status, 500);
     QCOMPARE(reply.json().value("error").toObject().value("code").toInt(), 10000);
     QVERIFY(account(kTester).value("keys").toArray().isEmpty());
@@ -462,7 +520,8 @@ void TestProviderEmulator::leakCheck()
 {
     const QString id = QStringLiteral("a1b2c3d4e5f6a7b8c9d0e1f2a3b4c5d6");
     const QString host = id + ".leak.qarn.test";
-    const Http probe = request("GET", QStringLiteral("https://%1:%2").arg(host).arg(m_port), {}, {"Qarn-Software: dns-checker-0.1.0"},
+    const Http probe = request("GET", QStringLiteral("https://%1:%2").arg(host).arg(m_port), {},
+                               {"Qarn-Software: dns-checker-0.1.0"},
                                {"--resolve", QStringLiteral("%1:%2:127.0.0.1").arg(host).arg(m_port)});
     QCOMPARE(probe.status, 200);
     QCOMPARE(recorded("leak-probe").at(0).toObject().value("host").toString(), host);
@@ -477,10 +536,14 @@ void TestProviderEmulator::leakCheck()
 
 void TestProviderEmulator::updateRepository()
 {
-    for (const char *channel : {"release", "testers"}) {
-        const Http reply = request("GET", QStringLiteral("/updates/client/new-updates/linux-x86_64/%1/repo/Updates.xml").arg(channel));
+    for (const char* channel : {"release", "testers"}) {
+        const Http reply = request(
+            "GET",
+            QStringLiteral("/updates/client/new-updates/linux-x86_64/%1/repo/Updates.xml").arg(channel));
         QCOMPARE(reply.status, 200);
-        QVERIFY(QRegularExpression("<Version>\\d+\\.\\d+\\.\\d+\\.\\d+</Version>").match(QString::fromUtf8(reply.body)).hasMatch());
+        QVERIFY(QRegularExpression("<Version>\\d+\\.\\d+\\.\\d+\\.\\d+</Version>")
+                    .match(QString::fromUtf8(reply.body))
+                    .hasMatch());
     }
     QCOMPARE(request("GET", "/updates/client/new-updates/macos/11.0/release/repo/Updates.xml").status, 404);
     QCOMPARE(request("GET", "/updates/../../../etc/passwd", {}, {}, {"--path-as-is"}).status, 404);
@@ -494,8 +557,9 @@ void TestProviderEmulator::recordHoldsRequestsExactly()
         every += QChar(c);
     every += QStringLiteral("\u00f6\u20ac\U0001F600");
     const QByteArray body = "username=qarn-tester&email=t%40qarn.test&vote=0&message=" + enc(every);
-    const QList<QByteArray> headers{"Qarn-App-Locale: sv", "Qarn-App-Platform: debian 12", "Qarn-Software: debian 12(x86_64) 2.5.0.5568",
-                                    "Accept: application/json", kForm};
+    const QList<QByteArray> headers{"Qarn-App-Locale: sv", "Qarn-App-Platform: debian 12",
+                                    "Qarn-Software: debian 12(x86_64) 2.5.0.5568", "Accept: application/json",
+                                    kForm};
     QCOMPARE(request("POST", "/v3/api/client/vote?x=%2B1", body, headers).status, 200);
     request("GET", "/control");
 
@@ -508,11 +572,11 @@ void TestProviderEmulator::recordHoldsRequestsExactly()
     QCOMPARE(entry.value("query").toString(), QString("x=%2B1"));
     QCOMPARE(QByteArray::fromBase64(entry.value("body_base64").toString().toLatin1()), body);
     QStringList sent;
-    for (const auto &h : entry.value("headers").toArray()) {
+    for (const auto& h : entry.value("headers").toArray()) {
         const QJsonArray pair = h.toArray();
         sent << pair.at(0).toString() + ": " + pair.at(1).toString();
     }
-    for (const QByteArray &header : headers)
+    for (const QByteArray& header : headers)
         QVERIFY2(sent.contains(QString::fromUtf8(header)), header.constData());
     QVERIFY(sent.indexOf("Qarn-App-Locale: sv") < sent.indexOf("Accept: application/json"));
     const QJsonArray fields = entry.value("form").toArray();
@@ -524,7 +588,9 @@ void TestProviderEmulator::recordHoldsRequestsExactly()
 
 void TestProviderEmulator::overridesFailNTimesThenSucceed()
 {
-    QCOMPARE(request("PUT", "/control/endpoints/serverlist", R"({"status":503,"body":"{not json","times":2})").status, 200);
+    QCOMPARE(request("PUT", "/control/endpoints/serverlist", R"({"status":503,"body":"{not json","times":2})")
+                 .status,
+             200);
     for (int i = 0; i < 2; ++i) {
         const Http reply = request("GET", "/v2/api/client/entry");
         QCOMPARE(reply.status, 503);
@@ -555,7 +621,8 @@ void TestProviderEmulator::droppedConnectionAndDelay()
     // A delayed answer comes after a later request to another endpoint was answered.
     QCOMPARE(request("PUT", "/control/endpoints/ipv4", R"({"delay_ms":2500})").status, 200);
     QProcess slow;
-    slow.start("curl", curlArgs("GET", QStringLiteral("https://localhost:%1/v2/api/client/ptr").arg(m_port), {}, false));
+    slow.start("curl", curlArgs("GET", QStringLiteral("https://localhost:%1/v2/api/client/ptr").arg(m_port),
+                                {}, false));
     QVERIFY(slow.waitForStarted(5000));
     QTRY_COMPARE_WITH_TIMEOUT(recorded("ipv4").size(), 1, 5000);
     QCOMPARE(request("GET", "/v2/api/client/entry").status, 200);
@@ -567,14 +634,19 @@ void TestProviderEmulator::droppedConnectionAndDelay()
 void TestProviderEmulator::accountLimitsAndReset()
 {
     const QByteArray creds = credentials(kTester, kTesterPassword);
-    QCOMPARE(request("PUT", "/control/accounts/" + kTester, R"({"key_limit":1,"key_rate_limit":2})").status, 200);
+    QCOMPARE(request("PUT", "/control/accounts/" + kTester, R"({"key_limit":1,"key_rate_limit":2})").status,
+             200);
     QCOMPARE(form("POST", "/v4/api/keys", creds + "&previous_key=&new_key=" + enc(kKeyA)).status, 201);
     Http reply = form("POST", "/v4/api/keys", creds + "&previous_key=&new_key=" + enc(kKeyB));
     QCOMPARE(reply.status, 409);
     QCOMPARE(reply.json().value("error").toObject().value("code").toInt(), 10004);
-    QCOMPARE(form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyA) + "&new_key=" + enc(kKeyB)).status, 201);
+    QCOMPARE(
+        form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyA) + "&new_key=" + enc(kKeyB)).status,
+        201);
     // The third registration within the window passes the rate limit of two.
-    QCOMPARE(form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyB) + "&new_key=" + enc(kKeyA)).status, 423);
+    QCOMPARE(
+        form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyB) + "&new_key=" + enc(kKeyA)).status,
+        423);
     QCOMPARE(request("PUT", "/control/endpoints/login", R"({"status":500})").status, 200);
 
     QCOMPARE(request("POST", "/control/reset").status, 200);

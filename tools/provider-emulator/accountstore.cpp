@@ -27,14 +27,17 @@ QJsonObject resolveExpiry(QJsonObject object)
     return object;
 }
 
-QJsonObject keyToJson(const WireguardKey &key)
+QJsonObject keyToJson(const WireguardKey& key)
 {
-    return {{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}};
+    return {{QStringLiteral("key"), key.key},
+            {QStringLiteral("ipv4"), key.ipv4},
+            {QStringLiteral("ipv6"), key.ipv6}};
 }
 
 } // namespace
 
-bool AccountStore::setTunnelNetworks(const QString &ipv4, const QString &ipv6, quint32 firstHost, QString &error)
+bool AccountStore::setTunnelNetworks(const QString& ipv4, const QString& ipv6, quint32 firstHost,
+                                     QString& error)
 {
     const auto v4 = QHostAddress::parseSubnet(ipv4);
     const auto v6 = QHostAddress::parseSubnet(ipv6);
@@ -57,7 +60,7 @@ bool AccountStore::setTunnelNetworks(const QString &ipv4, const QString &ipv6, q
     return true;
 }
 
-bool AccountStore::load(const QString &path, QString &error)
+bool AccountStore::load(const QString& path, QString& error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -71,7 +74,7 @@ bool AccountStore::load(const QString &path, QString &error)
         return false;
     }
     QList<Account> accounts;
-    for (const auto &entry : doc.object().value(QStringLiteral("accounts")).toArray()) {
+    for (const auto& entry : doc.object().value(QStringLiteral("accounts")).toArray()) {
         const auto object = entry.toObject();
         Account account;
         account.username = object.value(QStringLiteral("username")).toString();
@@ -85,7 +88,7 @@ bool AccountStore::load(const QString &path, QString &error)
                                .toInt(account.user.value(QStringLiteral("allowed_devices")).toInt(5));
         account.keyRateLimit = object.value(QStringLiteral("key_rate_limit")).toInt(-1);
         account.keyRateWindowSec = object.value(QStringLiteral("key_rate_window_s")).toInt(1200);
-        for (const auto &key : object.value(QStringLiteral("keys")).toArray()) {
+        for (const auto& key : object.value(QStringLiteral("keys")).toArray()) {
             WireguardKey wgKey;
             wgKey.key = key.toString();
             account.keys.append(wgKey);
@@ -94,8 +97,8 @@ bool AccountStore::load(const QString &path, QString &error)
     }
     m_accounts = accounts;
     m_usedHosts.clear();
-    for (auto &account : m_accounts) {
-        for (auto &key : account.keys) {
+    for (auto& account : m_accounts) {
+        for (auto& key : account.keys) {
             if (!allocate(key)) {
                 error = QStringLiteral("%1: the tunnel networks are too small").arg(path);
                 return false;
@@ -105,16 +108,17 @@ bool AccountStore::load(const QString &path, QString &error)
     return true;
 }
 
-Account *AccountStore::find(const QString &username)
+Account* AccountStore::find(const QString& username)
 {
-    for (auto &account : m_accounts) {
+    for (auto& account : m_accounts) {
         if (account.username == username)
             return &account;
     }
     return nullptr;
 }
 
-AccountStore::Auth AccountStore::authenticate(const QString &username, const QString &password, Account *&account)
+AccountStore::Auth AccountStore::authenticate(const QString& username, const QString& password,
+                                              Account*& account)
 {
     account = find(username);
     if (!account)
@@ -126,20 +130,20 @@ AccountStore::Auth AccountStore::authenticate(const QString &username, const QSt
     return Auth::Ok;
 }
 
-QJsonObject AccountStore::loginUser(const Account &account) const
+QJsonObject AccountStore::loginUser(const Account& account) const
 {
     QJsonObject user = account.user;
     QJsonArray keys;
-    for (const auto &key : account.keys)
+    for (const auto& key : account.keys)
         keys.append(keyToJson(key));
     user.insert(QStringLiteral("public_keys"), keys);
     return user;
 }
 
-QJsonObject AccountStore::toJson(const Account &account) const
+QJsonObject AccountStore::toJson(const Account& account) const
 {
     QJsonArray keys;
-    for (const auto &key : account.keys)
+    for (const auto& key : account.keys)
         keys.append(keyToJson(key));
     const qint64 windowStart = QDateTime::currentMSecsSinceEpoch() - qint64(account.keyRateWindowSec) * 1000;
     int recent = 0;
@@ -154,18 +158,18 @@ QJsonObject AccountStore::toJson(const Account &account) const
             {QStringLiteral("user"), loginUser(account)}};
 }
 
-QList<const Account *> AccountStore::accounts() const
+QList<const Account*> AccountStore::accounts() const
 {
-    QList<const Account *> out;
-    for (const auto &account : m_accounts)
+    QList<const Account*> out;
+    for (const auto& account : m_accounts)
         out.append(&account);
     return out;
 }
 
-Account *AccountStore::ownerOfKey(const QString &key)
+Account* AccountStore::ownerOfKey(const QString& key)
 {
-    for (auto &account : m_accounts) {
-        for (const auto &k : account.keys) {
+    for (auto& account : m_accounts) {
+        for (const auto& k : account.keys) {
             if (k.key == key)
                 return &account;
         }
@@ -173,7 +177,7 @@ Account *AccountStore::ownerOfKey(const QString &key)
     return nullptr;
 }
 
-bool AccountStore::allocate(WireguardKey &key)
+bool AccountStore::allocate(WireguardKey& key)
 {
     const quint32 hosts = (1u << (32 - m_ipv4Prefix)) - 1u; // the broadcast address is left out
     for (quint32 index = m_firstHost; index < hosts; ++index) {
@@ -195,16 +199,17 @@ bool AccountStore::allocate(WireguardKey &key)
     return false;
 }
 
-void AccountStore::release(const WireguardKey &key)
+void AccountStore::release(const WireguardKey& key)
 {
     m_usedHosts.remove(key.hostIndex);
 }
 
-bool AccountStore::isWireguardKey(const QString &key)
+bool AccountStore::isWireguardKey(const QString& key)
 {
     if (key.size() != 44 || !key.endsWith(QLatin1Char('=')))
         return false;
-    const auto result = QByteArray::fromBase64Encoding(key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto result =
+        QByteArray::fromBase64Encoding(key.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     return result && result.decoded.size() == 32;
 }
 

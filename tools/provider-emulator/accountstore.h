@@ -1,4 +1,5 @@
-// Test accounts of the emulator: credentials, the account object of the login reply, WireGuard keys and their limits.
+// Test accounts of the emulator: credentials, the account object of the login reply, WireGuard keys and their
+// limits.
 #pragma once
 
 #include <QHostAddress>
@@ -32,26 +33,31 @@ struct Account
 class AccountStore
 {
 public:
-    enum class Auth { Ok, UnknownUser, WrongPassword };
+    enum class Auth
+    {
+        Ok,
+        UnknownUser,
+        WrongPassword
+    };
 
     // Tunnel address pools handed out on key registration, e.g. "10.8.0.0/24" and "fd00:8::/112".
     // Host numbers from firstHost up are handed out; those below stay for the test bed's own peers.
-    bool setTunnelNetworks(const QString &ipv4, const QString &ipv6, quint32 firstHost, QString &error);
+    bool setTunnelNetworks(const QString& ipv4, const QString& ipv6, quint32 firstHost, QString& error);
     // Replaces every account with those of the file.
-    bool load(const QString &path, QString &error);
+    bool load(const QString& path, QString& error);
 
-    Account *find(const QString &username);
-    Auth authenticate(const QString &username, const QString &password, Account *&account);
+    Account* find(const QString& username);
+    Auth authenticate(const QString& username, const QString& password, Account*& account);
     // The account object of a login reply, with the registered keys.
-    QJsonObject loginUser(const Account &account) const;
-    QJsonObject toJson(const Account &account) const;
-    QList<const Account *> accounts() const;
+    QJsonObject loginUser(const Account& account) const;
+    QJsonObject toJson(const Account& account) const;
+    QList<const Account*> accounts() const;
 
     // Key registry: the account holding a key, and the tunnel addresses of a new one.
-    Account *ownerOfKey(const QString &key);
-    bool allocate(WireguardKey &key);
-    void release(const WireguardKey &key);
-    static bool isWireguardKey(const QString &key);
+    Account* ownerOfKey(const QString& key);
+    bool allocate(WireguardKey& key);
+    void release(const WireguardKey& key);
+    static bool isWireguardKey(const QString& key);
 
 private:
     QList<Account> m_accounts;

@@ -15,9 +15,24 @@ bool isRawAllowed(char c)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '\'': case '(': case ')': case '*': case ',': case ';':
-    case ':': case '@': case '/': case '?': case '[': case ']':
+    case '-':
+    case '.':
+    case '_':
+    case '~':
+    case '!':
+    case '$':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':
+    case ',':
+    case ';':
+    case ':':
+    case '@':
+    case '/':
+    case '?':
+    case '[':
+    case ']':
         return true;
     default:
         return false;
@@ -37,7 +52,7 @@ int hexValue(char c)
 
 } // namespace
 
-bool FormBody::decodePart(const QByteArray &part, QString &out, QString &error)
+bool FormBody::decodePart(const QByteArray& part, QString& out, QString& error)
 {
     QByteArray bytes;
     bytes.reserve(part.size());
@@ -72,7 +87,7 @@ bool FormBody::decodePart(const QByteArray &part, QString &out, QString &error)
     return true;
 }
 
-FormBody FormBody::decode(const QByteArray &raw)
+FormBody FormBody::decode(const QByteArray& raw)
 {
     FormBody form;
     if (raw.isEmpty())
@@ -80,7 +95,7 @@ FormBody FormBody::decode(const QByteArray &raw)
     QSet<QString> seen;
     const QList<QByteArray> pairs = raw.split('&');
     for (qsizetype n = 0; n < pairs.size(); ++n) {
-        const QByteArray &pair = pairs.at(n);
+        const QByteArray& pair = pairs.at(n);
         if (pair.isEmpty()) {
             form.m_error = QStringLiteral("empty field %1").arg(n + 1);
             break;
@@ -113,18 +128,18 @@ FormBody FormBody::decode(const QByteArray &raw)
     return form;
 }
 
-bool FormBody::has(const QString &key) const
+bool FormBody::has(const QString& key) const
 {
-    for (const auto &field : m_fields) {
+    for (const auto& field : m_fields) {
         if (field.first == key)
             return true;
     }
     return false;
 }
 
-QString FormBody::value(const QString &key) const
+QString FormBody::value(const QString& key) const
 {
-    for (const auto &field : m_fields) {
+    for (const auto& field : m_fields) {
         if (field.first == key)
             return field.second;
     }
@@ -134,7 +149,7 @@ QString FormBody::value(const QString &key) const
 QJsonArray FormBody::toJson() const
 {
     QJsonArray out;
-    for (const auto &field : m_fields)
+    for (const auto& field : m_fields)
         out.append(QJsonArray{field.first, field.second});
     return out;
 }

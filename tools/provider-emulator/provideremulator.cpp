@@ -3,7 +3,6 @@
 
 #include "formbody.h"
 
-#include <QtHttpServer/QHttpServerRequest>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 #include <QSslServer>
 #include <QStringDecoder>
 #include <QUrlQuery>
+#include <QtHttpServer/QHttpServerRequest>
 
 namespace Qarnet::Emulator {
 
@@ -23,7 +23,7 @@ namespace {
 const QString kControlPrefix = QStringLiteral("/control");
 constexpr int kHookTimeoutMs = 10000;
 
-QByteArray json(const QJsonObject &object)
+QByteArray json(const QJsonObject& object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
@@ -31,43 +31,70 @@ QByteArray json(const QJsonObject &object)
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 415: return "Unsupported Media Type";
-    case 423: return "Locked";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 415:
+        return "Unsupported Media Type";
+    case 423:
+        return "Locked";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
 QByteArray methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+        return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+        return "TRACE";
+    default:
+        return "UNKNOWN";
     }
 }
 
-bool isUtf8(const QByteArray &bytes, QString &text)
+bool isUtf8(const QByteArray& bytes, QString& text)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     text = decoder.decode(bytes);
@@ -76,20 +103,20 @@ bool isUtf8(const QByteArray &bytes, QString &text)
 
 } // namespace
 
-const QStringList &ProviderEmulator::endpointNames()
+const QStringList& ProviderEmulator::endpointNames()
 {
     static const QStringList names{
-        QStringLiteral("login"),      QStringLiteral("serverlist"), QStringLiteral("settings"),
-        QStringLiteral("feedback"),   QStringLiteral("support"),    QStringLiteral("ipv4"),
-        QStringLiteral("ipv6"),       QStringLiteral("key-set"),    QStringLiteral("key-remove"),
+        QStringLiteral("login"),      QStringLiteral("serverlist"),  QStringLiteral("settings"),
+        QStringLiteral("feedback"),   QStringLiteral("support"),     QStringLiteral("ipv4"),
+        QStringLiteral("ipv6"),       QStringLiteral("key-set"),     QStringLiteral("key-remove"),
         QStringLiteral("leak-probe"), QStringLiteral("leak-result"), QStringLiteral("updates"),
     };
     return names;
 }
 
-QByteArray ProviderEmulator::Request::header(const QByteArray &name) const
+QByteArray ProviderEmulator::Request::header(const QByteArray& name) const
 {
-    for (const auto &h : headers) {
+    for (const auto& h : headers) {
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     }
@@ -98,7 +125,9 @@ QByteArray ProviderEmulator::Request::header(const QByteArray &name) const
 
 QJsonObject ProviderEmulator::Override::toJson() const
 {
-    QJsonObject out{{QStringLiteral("delay_ms"), delayMs}, {QStringLiteral("drop"), drop}, {QStringLiteral("times"), times}};
+    QJsonObject out{{QStringLiteral("delay_ms"), delayMs},
+                    {QStringLiteral("drop"), drop},
+                    {QStringLiteral("times"), times}};
     if (status)
         out.insert(QStringLiteral("status"), *status);
     if (body) {
@@ -108,7 +137,7 @@ QJsonObject ProviderEmulator::Override::toJson() const
     return out;
 }
 
-ProviderEmulator::ProviderEmulator(const Options &options, QObject *parent)
+ProviderEmulator::ProviderEmulator(const Options& options, QObject* parent)
     : QAbstractHttpServer(parent), m_options(options)
 {
     m_options.leakDomain = m_options.leakDomain.toLower();
@@ -116,15 +145,18 @@ ProviderEmulator::ProviderEmulator(const Options &options, QObject *parent)
     connect(&m_idleTimer, &QTimer::timeout, this, &ProviderEmulator::idleTimedOut);
 }
 
-bool ProviderEmulator::start(QString &error)
+bool ProviderEmulator::start(QString& error)
 {
-    if (!m_accounts.setTunnelNetworks(m_options.tunnelIpv4, m_options.tunnelIpv6, m_options.tunnelFirstHost, error) || !loadData(error))
+    if (!m_accounts.setTunnelNetworks(m_options.tunnelIpv4, m_options.tunnelIpv6, m_options.tunnelFirstHost,
+                                      error) ||
+        !loadData(error))
         return false;
 
     QFile certFile(m_options.certFile);
     QFile keyFile(m_options.keyFile);
     if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot read the certificate %1 or the key %2").arg(m_options.certFile, m_options.keyFile);
+        error = QStringLiteral("cannot read the certificate %1 or the key %2")
+                    .arg(m_options.certFile, m_options.keyFile);
         return false;
     }
     const QByteArray keyPem = keyFile.readAll();
@@ -133,7 +165,8 @@ bool ProviderEmulator::start(QString &error)
         key = QSslKey(keyPem, QSsl::Ec);
     const auto chain = QSslCertificate::fromData(certFile.readAll());
     if (key.isNull() || chain.isEmpty()) {
-        error = QStringLiteral("no usable certificate in %1 or key in %2").arg(m_options.certFile, m_options.keyFile);
+        error = QStringLiteral("no usable certificate in %1 or key in %2")
+                    .arg(m_options.certFile, m_options.keyFile);
         return false;
     }
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -148,7 +181,7 @@ bool ProviderEmulator::start(QString &error)
     return true;
 }
 
-bool ProviderEmulator::loadData(QString &error)
+bool ProviderEmulator::loadData(QString& error)
 {
     if (!m_accounts.load(m_options.accountsFile, error))
         return false;
@@ -160,7 +193,8 @@ bool ProviderEmulator::loadData(QString &error)
     const QByteArray catalogue = file.readAll();
     QJsonParseError parseError;
     if (!QJsonDocument::fromJson(catalogue, &parseError).isObject()) {
-        error = QStringLiteral("%1 is not a JSON object: %2").arg(m_options.catalogueFile, parseError.errorString());
+        error = QStringLiteral("%1 is not a JSON object: %2")
+                    .arg(m_options.catalogueFile, parseError.errorString());
         return false;
     }
     // Served byte for byte, so that the test bed's file reaches the client as it wrote it.
@@ -168,16 +202,16 @@ bool ProviderEmulator::loadData(QString &error)
     return true;
 }
 
-bool ProviderEmulator::listenBoth(const QSslConfiguration &tls, QString &error)
+bool ProviderEmulator::listenBoth(const QSslConfiguration& tls, QString& error)
 {
     // Port 0 asks for a free port; both addresses must get the same one, so a clash on ::1 retries.
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto *v4 = new QSslServer(this);
-        auto *v6 = new QSslServer(this);
+        auto* v4 = new QSslServer(this);
+        auto* v6 = new QSslServer(this);
         v4->setSslConfiguration(tls);
         v6->setSslConfiguration(tls);
-        if (v4->listen(QHostAddress::LocalHost, m_options.port)
-            && v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort())) {
+        if (v4->listen(QHostAddress::LocalHost, m_options.port) &&
+            v6->listen(QHostAddress::LocalHostIPv6, v4->serverPort())) {
             m_port = v4->serverPort();
             bind(v4);
             bind(v6);
@@ -194,7 +228,7 @@ bool ProviderEmulator::listenBoth(const QSslConfiguration &tls, QString &error)
     return false;
 }
 
-bool ProviderEmulator::handleRequest(const QHttpServerRequest &httpRequest, QTcpSocket *socket)
+bool ProviderEmulator::handleRequest(const QHttpServerRequest& httpRequest, QTcpSocket* socket)
 {
     if (m_options.idleTimeoutSec > 0)
         m_idleTimer.start(m_options.idleTimeoutSec * 1000);
@@ -218,8 +252,10 @@ bool ProviderEmulator::handleRequest(const QHttpServerRequest &httpRequest, QTcp
     const bool keepAlive = request.header("Connection").toLower() != "close";
     const QPointer<QTcpSocket> peer(socket);
 
-    const bool isLeakProbe = !m_options.leakDomain.isEmpty() && request.host.endsWith(QLatin1Char('.') + m_options.leakDomain);
-    if (!isLeakProbe && (request.path == kControlPrefix || request.path.startsWith(kControlPrefix + QLatin1Char('/')))) {
+    const bool isLeakProbe =
+        !m_options.leakDomain.isEmpty() && request.host.endsWith(QLatin1Char('.') + m_options.leakDomain);
+    if (!isLeakProbe &&
+        (request.path == kControlPrefix || request.path.startsWith(kControlPrefix + QLatin1Char('/')))) {
         writeReply(peer, keepAlive, control(request));
         return true;
     }
@@ -227,11 +263,14 @@ bool ProviderEmulator::handleRequest(const QHttpServerRequest &httpRequest, QTcp
     int status = 200;
     const QString endpoint = route(request, status);
     record(request, endpoint);
-    const Done done = [peer, keepAlive](const Reply &reply) { writeReply(peer, keepAlive, reply); };
+    const Done done = [peer, keepAlive](const Reply& reply) { writeReply(peer, keepAlive, reply); };
     if (endpoint.isEmpty()) {
-        done({status, json({{QStringLiteral("success"), false},
-                            {QStringLiteral("type"), status == 405 ? QStringLiteral("MethodNotAllowedException") : QStringLiteral("NotFoundException")},
-                            {QStringLiteral("message"), QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), request.path)}})});
+        done({status,
+              json({{QStringLiteral("success"), false},
+                    {QStringLiteral("type"), status == 405 ? QStringLiteral("MethodNotAllowedException")
+                                                           : QStringLiteral("NotFoundException")},
+                    {QStringLiteral("message"),
+                     QStringLiteral("%1 %2").arg(QString::fromLatin1(request.method), request.path)}})});
         return true;
     }
 
@@ -261,16 +300,17 @@ bool ProviderEmulator::handleRequest(const QHttpServerRequest &httpRequest, QTcp
     return true;
 }
 
-void ProviderEmulator::missingHandler(const QHttpServerRequest &, QTcpSocket *)
+void ProviderEmulator::missingHandler(const QHttpServerRequest&, QTcpSocket*)
 {
     // Every request is handled by handleRequest.
 }
 
-void ProviderEmulator::writeReply(const QPointer<QTcpSocket> &socket, bool keepAlive, const Reply &reply)
+void ProviderEmulator::writeReply(const QPointer<QTcpSocket>& socket, bool keepAlive, const Reply& reply)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
@@ -283,10 +323,10 @@ void ProviderEmulator::writeReply(const QPointer<QTcpSocket> &socket, bool keepA
         socket->disconnectFromHost();
 }
 
-QString ProviderEmulator::route(const Request &request, int &status) const
+QString ProviderEmulator::route(const Request& request, int& status) const
 {
-    const QByteArray &m = request.method;
-    auto only = [&](const char *method, const char *name) -> QString {
+    const QByteArray& m = request.method;
+    auto only = [&](const char* method, const char* name) -> QString {
         if (m == method)
             return QString::fromLatin1(name);
         status = 405;
@@ -294,7 +334,7 @@ QString ProviderEmulator::route(const Request &request, int &status) const
     };
     if (!m_options.leakDomain.isEmpty() && request.host.endsWith(QLatin1Char('.') + m_options.leakDomain))
         return only("GET", "leak-probe");
-    const QString &p = request.path;
+    const QString& p = request.path;
     if (p == QLatin1String("/v2/api/client/"))
         return only("POST", "login");
     if (p == QLatin1String("/v2/api/client/entry"))
@@ -322,10 +362,10 @@ QString ProviderEmulator::route(const Request &request, int &status) const
     return {};
 }
 
-void ProviderEmulator::record(const Request &request, const QString &endpoint)
+void ProviderEmulator::record(const Request& request, const QString& endpoint)
 {
     QJsonArray headers;
-    for (const auto &h : request.headers)
+    for (const auto& h : request.headers)
         headers.append(QJsonArray{QString::fromLatin1(h.first), QString::fromUtf8(h.second)});
     QJsonObject entry{
         {QStringLiteral("seq"), double(++m_sequence)},
@@ -353,7 +393,7 @@ void ProviderEmulator::record(const Request &request, const QString &endpoint)
     m_record.append(entry);
 }
 
-void ProviderEmulator::dispatch(const QString &endpoint, const Request &request, const Done &done)
+void ProviderEmulator::dispatch(const QString& endpoint, const Request& request, const Done& done)
 {
     if (endpoint == QLatin1String("login"))
         login(request, done);
@@ -384,97 +424,113 @@ void ProviderEmulator::dispatch(const QString &endpoint, const Request &request,
 namespace {
 
 // Failure shape of the account, settings, feedback, support and leak endpoints.
-QByteArray apiFailure(const QString &type, const QString &message)
+QByteArray apiFailure(const QString& type, const QString& message)
 {
-    return json({{QStringLiteral("success"), false}, {QStringLiteral("type"), type}, {QStringLiteral("message"), message}});
+    return json({{QStringLiteral("success"), false},
+                 {QStringLiteral("type"), type},
+                 {QStringLiteral("message"), message}});
 }
 
 // Failure shape of the WireGuard key endpoints.
-QByteArray keyFailure(int code, const QString &message)
+QByteArray keyFailure(int code, const QString& message)
 {
-    return json({{QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}});
+    return json({{QStringLiteral("error"),
+                  QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}}}});
 }
 
 const QByteArray kSuccess = "{\"success\":true}";
 
 // A key reply: the key and its tunnel addresses.
-QByteArray keyData(const WireguardKey &key)
+QByteArray keyData(const WireguardKey& key)
 {
-    return json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key}, {QStringLiteral("ipv4"), key.ipv4}, {QStringLiteral("ipv6"), key.ipv6}}}});
+    return json({{QStringLiteral("data"), QJsonObject{{QStringLiteral("key"), key.key},
+                                                      {QStringLiteral("ipv4"), key.ipv4},
+                                                      {QStringLiteral("ipv6"), key.ipv6}}}});
 }
 
 } // namespace
 
-bool ProviderEmulator::formOf(const Request &request, const Done &done, bool keyShape,
-                              std::initializer_list<const char *> required, FormBody &form)
+bool ProviderEmulator::formOf(const Request& request, const Done& done, bool keyShape,
+                              std::initializer_list<const char*> required, FormBody& form)
 {
-    auto fail = [&](int status, const QString &type, const QString &message) {
+    auto fail = [&](int status, const QString& type, const QString& message) {
         done({status, keyShape ? keyFailure(10000, message) : apiFailure(type, message)});
         return false;
     };
     if (!request.header("Content-Type").startsWith("application/x-www-form-urlencoded"))
-        return fail(415, QStringLiteral("UnsupportedMediaTypeException"), QStringLiteral("the body must be application/x-www-form-urlencoded"));
+        return fail(415, QStringLiteral("UnsupportedMediaTypeException"),
+                    QStringLiteral("the body must be application/x-www-form-urlencoded"));
     form = FormBody::decode(request.body);
     if (!form.ok())
         return fail(400, QStringLiteral("MalformedBodyException"), form.error());
-    for (const char *name : required) {
+    for (const char* name : required) {
         if (!form.has(QString::fromLatin1(name)))
-            return fail(400, QStringLiteral("ValidationException"), QStringLiteral("%1 is required").arg(QString::fromLatin1(name)));
+            return fail(400, QStringLiteral("ValidationException"),
+                        QStringLiteral("%1 is required").arg(QString::fromLatin1(name)));
     }
     return true;
 }
 
-Account *ProviderEmulator::keyAccount(const FormBody &form, const Done &done)
+Account* ProviderEmulator::keyAccount(const FormBody& form, const Done& done)
 {
-    Account *account = nullptr;
-    if (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account) != AccountStore::Auth::Ok) {
+    Account* account = nullptr;
+    if (m_accounts.authenticate(form.value(QStringLiteral("username")),
+                                form.value(QStringLiteral("password")), account) != AccountStore::Auth::Ok) {
         done({401, keyFailure(10000, QStringLiteral("Wrong username or password"))});
         return nullptr;
     }
     return account;
 }
 
-void ProviderEmulator::login(const Request &request, const Done &done)
+void ProviderEmulator::login(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, false, {"username", "password"}, form))
         return;
-    Account *account = nullptr;
-    switch (m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account)) {
+    Account* account = nullptr;
+    switch (m_accounts.authenticate(form.value(QStringLiteral("username")),
+                                    form.value(QStringLiteral("password")), account)) {
     case AccountStore::Auth::UnknownUser:
         done({404, apiFailure(QStringLiteral("UserNotFoundException"), QStringLiteral("User not found"))});
         return;
     case AccountStore::Auth::WrongPassword:
-        done({401, apiFailure(QStringLiteral("AuthenticationException"), QStringLiteral("Wrong username or password"))});
+        done({401, apiFailure(QStringLiteral("AuthenticationException"),
+                              QStringLiteral("Wrong username or password"))});
         return;
     case AccountStore::Auth::Ok:
         break;
     }
-    done({200, json({{QStringLiteral("success"), true}, {QStringLiteral("user"), m_accounts.loginUser(*account)}})});
+    done({200, json({{QStringLiteral("success"), true},
+                     {QStringLiteral("user"), m_accounts.loginUser(*account)}})});
 }
 
-void ProviderEmulator::settings(const Request &request, const Done &done)
+void ProviderEmulator::settings(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, false, {}, form))
         return;
-    Account *account = nullptr;
-    const auto auth = m_accounts.authenticate(form.value(QStringLiteral("username")), form.value(QStringLiteral("password")), account);
+    Account* account = nullptr;
+    const auto auth = m_accounts.authenticate(form.value(QStringLiteral("username")),
+                                              form.value(QStringLiteral("password")), account);
     if (auth != AccountStore::Auth::Ok) {
-        done({401, apiFailure(auth == AccountStore::Auth::UnknownUser ? QStringLiteral("UserNotFoundException") : QStringLiteral("AuthenticationException"),
-                              QStringLiteral("Wrong username or password"))});
+        done({401,
+              apiFailure(auth == AccountStore::Auth::UnknownUser ? QStringLiteral("UserNotFoundException")
+                                                                 : QStringLiteral("AuthenticationException"),
+                         QStringLiteral("Wrong username or password"))});
         return;
     }
     // The setting keys arrive as data[name]; each value is "1" or "0".
-    static const QHash<QString, QString> known{{QStringLiteral("data[compression_enabled]"), QStringLiteral("compression")},
-                                               {QStringLiteral("data[ipv6_enabled]"), QStringLiteral("ipv6")}};
+    static const QHash<QString, QString> known{
+        {QStringLiteral("data[compression_enabled]"), QStringLiteral("compression")},
+        {QStringLiteral("data[ipv6_enabled]"), QStringLiteral("ipv6")}};
     QHash<QString, bool> changes;
-    for (const auto &field : form.fields()) {
+    for (const auto& field : form.fields()) {
         if (field.first == QLatin1String("username") || field.first == QLatin1String("password"))
             continue;
         const QString member = known.value(field.first);
         if (member.isEmpty() || (field.second != QLatin1String("1") && field.second != QLatin1String("0"))) {
-            done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("unknown setting %1=%2").arg(field.first, field.second))});
+            done({400, apiFailure(QStringLiteral("ValidationException"),
+                                  QStringLiteral("unknown setting %1=%2").arg(field.first, field.second))});
             return;
         }
         changes.insert(member, field.second == QLatin1String("1"));
@@ -488,7 +544,7 @@ void ProviderEmulator::settings(const Request &request, const Done &done)
     done({200, kSuccess});
 }
 
-void ProviderEmulator::feedback(const Request &request, const Done &done)
+void ProviderEmulator::feedback(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, false, {"username", "email", "vote", "message"}, form))
@@ -501,7 +557,7 @@ void ProviderEmulator::feedback(const Request &request, const Done &done)
     done({200, kSuccess});
 }
 
-void ProviderEmulator::support(const Request &request, const Done &done)
+void ProviderEmulator::support(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, false, {"username", "email", "message"}, form))
@@ -511,14 +567,15 @@ void ProviderEmulator::support(const Request &request, const Done &done)
         const auto archive = QByteArray::fromBase64Encoding(form.value(QStringLiteral("archive")).toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!archive) {
-            done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("archive is not base64"))});
+            done({400, apiFailure(QStringLiteral("ValidationException"),
+                                  QStringLiteral("archive is not base64"))});
             return;
         }
     }
     done({200, kSuccess});
 }
 
-void ProviderEmulator::ipv4Check(const Request &request, const Done &done)
+void ProviderEmulator::ipv4Check(const Request& request, const Done& done)
 {
     // The loopback address stands for the public address the provider would see.
     QHostAddress address = request.remote;
@@ -531,12 +588,12 @@ void ProviderEmulator::ipv4Check(const Request &request, const Done &done)
                      {QStringLiteral("useragent"), QString::fromUtf8(request.header("User-Agent"))}})});
 }
 
-void ProviderEmulator::keySet(const Request &request, const Done &done)
+void ProviderEmulator::keySet(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, true, {"username", "password", "previous_key", "new_key"}, form))
         return;
-    Account *account = keyAccount(form, done);
+    Account* account = keyAccount(form, done);
     if (!account)
         return;
     const QString newKey = form.value(QStringLiteral("new_key"));
@@ -546,7 +603,7 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
         return;
     }
     const QString username = account->username;
-    for (const auto &key : account->keys) {
+    for (const auto& key : account->keys) {
         if (key.key == newKey) {
             done({200, keyData(key)});
             return;
@@ -563,7 +620,8 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
                                                 [windowStart](qint64 at) { return at < windowStart; }),
                                  account->registrations.end());
     if (account->keyRateLimit >= 0 && account->registrations.size() >= account->keyRateLimit) {
-        done({423, apiFailure(QStringLiteral("TooManyKeyGenerationsException"), QStringLiteral("Too many key generations"))});
+        done({423, apiFailure(QStringLiteral("TooManyKeyGenerationsException"),
+                              QStringLiteral("Too many key generations"))});
         return;
     }
 
@@ -574,7 +632,9 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
             previous = i;
     }
     if (account->keys.size() - (previous >= 0 ? 1 : 0) >= account->keyLimit) {
-        done({409, keyFailure(10004, QStringLiteral("You cannot have more than %1 public keys").arg(account->keyLimit))});
+        done({409,
+              keyFailure(10004,
+                         QStringLiteral("You cannot have more than %1 public keys").arg(account->keyLimit))});
         return;
     }
     QList<QStringList> hooks;
@@ -593,11 +653,11 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
     account->registrations.append(now);
     hooks.append({QStringLiteral("add"), key.key, key.ipv4, key.ipv6});
 
-    runHooks(hooks, [this, username, key, done](bool ok, const QString &error) {
+    runHooks(hooks, [this, username, key, done](bool ok, const QString& error) {
         if (!ok) {
             // Undo the registration so that the record matches the test bed's peers.
-            if (Account *owner = m_accounts.find(username)) {
-                owner->keys.removeIf([&](const WireguardKey &k) { return k.key == key.key; });
+            if (Account* owner = m_accounts.find(username)) {
+                owner->keys.removeIf([&](const WireguardKey& k) { return k.key == key.key; });
                 m_accounts.release(key);
             }
             done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
@@ -607,12 +667,12 @@ void ProviderEmulator::keySet(const Request &request, const Done &done)
     });
 }
 
-void ProviderEmulator::keyRemove(const Request &request, const Done &done)
+void ProviderEmulator::keyRemove(const Request& request, const Done& done)
 {
     FormBody form;
     if (!formOf(request, done, true, {"username", "password", "key"}, form))
         return;
-    Account *account = keyAccount(form, done);
+    Account* account = keyAccount(form, done);
     if (!account)
         return;
     const QString keyText = form.value(QStringLiteral("key"));
@@ -621,19 +681,21 @@ void ProviderEmulator::keyRemove(const Request &request, const Done &done)
             continue;
         const WireguardKey key = account->keys.takeAt(i);
         m_accounts.release(key);
-        runHooks({{QStringLiteral("remove"), key.key, key.ipv4, key.ipv6}}, [key, done](bool ok, const QString &error) {
-            if (!ok) {
-                done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
-                return;
-            }
-            done({200, keyData(key)});
-        });
+        runHooks({{QStringLiteral("remove"), key.key, key.ipv4, key.ipv6}},
+                 [key, done](bool ok, const QString& error) {
+                     if (!ok) {
+                         done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
+                         return;
+                     }
+                     done({200, keyData(key)});
+                 });
         return;
     }
     done({404, keyFailure(10000, QStringLiteral("the key is not registered"))});
 }
 
-void ProviderEmulator::runHooks(QList<QStringList> invocations, const std::function<void(bool, QString)> &finished)
+void ProviderEmulator::runHooks(QList<QStringList> invocations,
+                                const std::function<void(bool, QString)>& finished)
 {
     if (m_options.keyHook.isEmpty() || invocations.isEmpty()) {
         finished(true, {});
@@ -641,45 +703,51 @@ void ProviderEmulator::runHooks(QList<QStringList> invocations, const std::funct
     }
     // Run without a shell: the key texts are the client's input and only ever arguments.
     const QStringList arguments = invocations.takeFirst();
-    auto *process = new QProcess(this);
+    auto* process = new QProcess(this);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    auto *timer = new QTimer(process);
+    auto* timer = new QTimer(process);
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, process, [process] { process->kill(); });
-    connect(process, &QProcess::errorOccurred, process, [this, process, finished](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        finished(false, QStringLiteral("cannot start %1").arg(m_options.keyHook));
-    });
-    connect(process, &QProcess::finished, process, [this, process, invocations, finished](int code, QProcess::ExitStatus status) {
-        process->deleteLater();
-        if (status != QProcess::NormalExit || code != 0) {
-            finished(false, QStringLiteral("%1 exited with %2").arg(m_options.keyHook).arg(status == QProcess::NormalExit ? code : -1));
-            return;
-        }
-        runHooks(invocations, finished);
-    });
+    connect(process, &QProcess::errorOccurred, process,
+            [this, process, finished](QProcess::ProcessError error) {
+                if (error != QProcess::FailedToStart)
+                    return;
+                process->deleteLater();
+                finished(false, QStringLiteral("cannot start %1").arg(m_options.keyHook));
+            });
+    connect(process, &QProcess::finished, process,
+            [this, process, invocations, finished](int code, QProcess::ExitStatus status) {
+                process->deleteLater();
+                if (status != QProcess::NormalExit || code != 0) {
+                    finished(false, QStringLiteral("%1 exited with %2")
+                                        .arg(m_options.keyHook)
+                                        .arg(status == QProcess::NormalExit ? code : -1));
+                    return;
+                }
+                runHooks(invocations, finished);
+            });
     timer->start(kHookTimeoutMs);
     process->start(m_options.keyHook, arguments);
 }
 
-void ProviderEmulator::leakProbe(const Request &request, const Done &done)
+void ProviderEmulator::leakProbe(const Request& request, const Done& done)
 {
     const QString identifier = request.host.left(request.host.indexOf(QLatin1Char('.')));
     m_leakIdentifiers.insert(identifier);
     done({200, json({{QStringLiteral("success"), true}, {QStringLiteral("identifier"), identifier}})});
 }
 
-void ProviderEmulator::leakResult(const Request &request, const Done &done)
+void ProviderEmulator::leakResult(const Request& request, const Done& done)
 {
-    const QString list = QUrlQuery(request.query).queryItemValue(QStringLiteral("identifiers"), QUrl::FullyDecoded);
+    const QString list =
+        QUrlQuery(request.query).queryItemValue(QStringLiteral("identifiers"), QUrl::FullyDecoded);
     if (list.isEmpty()) {
-        done({400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("identifiers are required"))});
+        done({400,
+              apiFailure(QStringLiteral("ValidationException"), QStringLiteral("identifiers are required"))});
         return;
     }
     QJsonArray unknown;
-    for (const QString &identifier : list.split(QLatin1Char(','))) {
+    for (const QString& identifier : list.split(QLatin1Char(','))) {
         if (!m_leakIdentifiers.contains(identifier.toLower()))
             unknown.append(identifier);
     }
@@ -687,22 +755,23 @@ void ProviderEmulator::leakResult(const Request &request, const Done &done)
     if (!unknown.isEmpty()) {
         done({200, json({{QStringLiteral("success"), false},
                          {QStringLiteral("type"), QStringLiteral("DnsLeakException")},
-                         {QStringLiteral("message"), QStringLiteral("the names were not resolved by the provider")},
+                         {QStringLiteral("message"),
+                          QStringLiteral("the names were not resolved by the provider")},
                          {QStringLiteral("identifiers"), unknown}})});
         return;
     }
     done({200, kSuccess});
 }
 
-void ProviderEmulator::updates(const Request &request, const Done &done)
+void ProviderEmulator::updates(const Request& request, const Done& done)
 {
     const QString relative = QUrl::fromPercentEncoding(request.path.mid(int(qstrlen("/updates/"))).toUtf8());
     const QDir root(m_options.updatesDir);
     const QString cleaned = QDir::cleanPath(relative);
     const QFileInfo info(root.filePath(cleaned));
     const QString rootPath = QFileInfo(root.absolutePath()).canonicalFilePath();
-    if (cleaned.startsWith(QLatin1String("..")) || cleaned.startsWith(QLatin1Char('/')) || !info.isFile()
-        || !info.canonicalFilePath().startsWith(rootPath + QLatin1Char('/'))) {
+    if (cleaned.startsWith(QLatin1String("..")) || cleaned.startsWith(QLatin1Char('/')) || !info.isFile() ||
+        !info.canonicalFilePath().startsWith(rootPath + QLatin1Char('/'))) {
         done({404, QByteArray(), QByteArray()});
         return;
     }
@@ -711,12 +780,14 @@ void ProviderEmulator::updates(const Request &request, const Done &done)
         done({404, QByteArray(), QByteArray()});
         return;
     }
-    done({200, file.readAll(), info.suffix() == QLatin1String("xml") ? QByteArray("application/xml") : QByteArray("application/octet-stream")});
+    done({200, file.readAll(),
+          info.suffix() == QLatin1String("xml") ? QByteArray("application/xml")
+                                                : QByteArray("application/octet-stream")});
 }
 
 // Control interface ------------------------------------------------------------------------------
 
-ProviderEmulator::Reply ProviderEmulator::control(const Request &request)
+ProviderEmulator::Reply ProviderEmulator::control(const Request& request)
 {
     const QString rest = request.path.mid(kControlPrefix.size());
     const QStringList parts = rest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
@@ -725,10 +796,10 @@ ProviderEmulator::Reply ProviderEmulator::control(const Request &request)
         for (auto it = m_overrides.cbegin(); it != m_overrides.cend(); ++it)
             overrides.insert(it.key(), it.value().toJson());
         QJsonArray accounts;
-        for (const Account *account : m_accounts.accounts())
+        for (const Account* account : m_accounts.accounts())
             accounts.append(account->username);
         QJsonArray identifiers;
-        for (const QString &identifier : m_leakIdentifiers)
+        for (const QString& identifier : m_leakIdentifiers)
             identifiers.append(identifier);
         return {200, json({{QStringLiteral("port"), m_port},
                            {QStringLiteral("endpoints"), QJsonArray::fromStringList(endpointNames())},
@@ -747,13 +818,17 @@ ProviderEmulator::Reply ProviderEmulator::control(const Request &request)
         return controlRequests(request);
     if (first == QLatin1String("reset") && parts.size() == 1 && request.method == "POST")
         return reset();
-    return {404, apiFailure(QStringLiteral("NotFoundException"), QStringLiteral("no control %1 %2").arg(QString::fromLatin1(request.method), request.path))};
+    return {404,
+            apiFailure(
+                QStringLiteral("NotFoundException"),
+                QStringLiteral("no control %1 %2").arg(QString::fromLatin1(request.method), request.path))};
 }
 
-ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request &request, const QString &name)
+ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request& request, const QString& name)
 {
     if (!endpointNames().contains(name))
-        return {404, apiFailure(QStringLiteral("NotFoundException"), QStringLiteral("no endpoint %1").arg(name))};
+        return {404,
+                apiFailure(QStringLiteral("NotFoundException"), QStringLiteral("no endpoint %1").arg(name))};
     if (request.method == "GET") {
         const auto it = m_overrides.constFind(name);
         return {200, it == m_overrides.cend() ? QByteArray("{}") : json(it->toJson())};
@@ -763,25 +838,30 @@ ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request &request
         return {200, kSuccess};
     }
     if (request.method != "PUT" && request.method != "POST")
-        return {405, apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
+        return {405,
+                apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
 
     QJsonParseError parseError;
     const auto doc = QJsonDocument::fromJson(request.body, &parseError);
     if (!doc.isObject())
-        return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("the body must be a JSON object"))};
+        return {400, apiFailure(QStringLiteral("ValidationException"),
+                                QStringLiteral("the body must be a JSON object"))};
     const QJsonObject o = doc.object();
-    static const QSet<QString> members{QStringLiteral("status"), QStringLiteral("body"), QStringLiteral("body_base64"),
-                                       QStringLiteral("content_type"), QStringLiteral("delay_ms"), QStringLiteral("drop"),
+    static const QSet<QString> members{QStringLiteral("status"),      QStringLiteral("body"),
+                                       QStringLiteral("body_base64"), QStringLiteral("content_type"),
+                                       QStringLiteral("delay_ms"),    QStringLiteral("drop"),
                                        QStringLiteral("times")};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!members.contains(it.key()))
-            return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("unknown member %1").arg(it.key()))};
+            return {400, apiFailure(QStringLiteral("ValidationException"),
+                                    QStringLiteral("unknown member %1").arg(it.key()))};
     }
     Override override;
     if (o.contains(QStringLiteral("status"))) {
         const int status = o.value(QStringLiteral("status")).toInt(-1);
         if (status < 100 || status > 599)
-            return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("status must lie in 100 to 599"))};
+            return {400, apiFailure(QStringLiteral("ValidationException"),
+                                    QStringLiteral("status must lie in 100 to 599"))};
         override.status = status;
     }
     if (o.contains(QStringLiteral("body")))
@@ -794,29 +874,36 @@ ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request &request
     override.drop = o.value(QStringLiteral("drop")).toBool(false);
     override.times = o.value(QStringLiteral("times")).toInt(-1);
     if (override.delayMs < 0 || override.times == 0 || override.times < -1)
-        return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("delay_ms must be 0 or more and times 1 or more"))};
+        return {400, apiFailure(QStringLiteral("ValidationException"),
+                                QStringLiteral("delay_ms must be 0 or more and times 1 or more"))};
     m_overrides.insert(name, override);
     return {200, kSuccess};
 }
 
-ProviderEmulator::Reply ProviderEmulator::controlAccount(const Request &request, const QString &name)
+ProviderEmulator::Reply ProviderEmulator::controlAccount(const Request& request, const QString& name)
 {
-    Account *account = m_accounts.find(name);
+    Account* account = m_accounts.find(name);
     if (!account)
-        return {404, apiFailure(QStringLiteral("NotFoundException"), QStringLiteral("no account %1").arg(name))};
+        return {404,
+                apiFailure(QStringLiteral("NotFoundException"), QStringLiteral("no account %1").arg(name))};
     if (request.method == "GET")
         return {200, json(m_accounts.toJson(*account))};
     if (request.method != "PUT" && request.method != "POST")
-        return {405, apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
+        return {405,
+                apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
     const auto doc = QJsonDocument::fromJson(request.body);
     if (!doc.isObject())
-        return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("the body must be a JSON object"))};
+        return {400, apiFailure(QStringLiteral("ValidationException"),
+                                QStringLiteral("the body must be a JSON object"))};
     const QJsonObject o = doc.object();
     for (auto it = o.begin(); it != o.end(); ++it) {
-        if (it.key() != QLatin1String("key_limit") && it.key() != QLatin1String("key_rate_limit") && it.key() != QLatin1String("key_rate_window_s"))
-            return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("unknown member %1").arg(it.key()))};
+        if (it.key() != QLatin1String("key_limit") && it.key() != QLatin1String("key_rate_limit") &&
+            it.key() != QLatin1String("key_rate_window_s"))
+            return {400, apiFailure(QStringLiteral("ValidationException"),
+                                    QStringLiteral("unknown member %1").arg(it.key()))};
         if (!it.value().isDouble() || it.value().toInt(-2) < -1)
-            return {400, apiFailure(QStringLiteral("ValidationException"), QStringLiteral("%1 must be a number").arg(it.key()))};
+            return {400, apiFailure(QStringLiteral("ValidationException"),
+                                    QStringLiteral("%1 must be a number").arg(it.key()))};
     }
     account->keyLimit = o.value(QStringLiteral("key_limit")).toInt(account->keyLimit);
     account->keyRateLimit = o.value(QStringLiteral("key_rate_limit")).toInt(account->keyRateLimit);
@@ -824,17 +911,19 @@ ProviderEmulator::Reply ProviderEmulator::controlAccount(const Request &request,
     return {200, json(m_accounts.toJson(*account))};
 }
 
-ProviderEmulator::Reply ProviderEmulator::controlRequests(const Request &request)
+ProviderEmulator::Reply ProviderEmulator::controlRequests(const Request& request)
 {
     if (request.method == "DELETE") {
         m_record = QJsonArray();
         return {200, kSuccess};
     }
     if (request.method != "GET")
-        return {405, apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
-    const QString endpoint = QUrlQuery(request.query).queryItemValue(QStringLiteral("endpoint"), QUrl::FullyDecoded);
+        return {405,
+                apiFailure(QStringLiteral("MethodNotAllowedException"), QString::fromLatin1(request.method))};
+    const QString endpoint =
+        QUrlQuery(request.query).queryItemValue(QStringLiteral("endpoint"), QUrl::FullyDecoded);
     QJsonArray out;
-    for (const auto &entry : m_record) {
+    for (const auto& entry : m_record) {
         if (endpoint.isEmpty() || entry.toObject().value(QStringLiteral("endpoint")).toString() == endpoint)
             out.append(entry);
     }

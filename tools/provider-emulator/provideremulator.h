@@ -1,15 +1,16 @@
-// The provider emulator: the provider's web API, the DNS-leak check and the update repository over TLS on loopback, with a control interface for tests.
+// The provider emulator: the provider's web API, the DNS-leak check and the update repository over TLS on
+// loopback, with a control interface for tests.
 #pragma once
 
 #include "accountstore.h"
 
-#include <QtHttpServer/QAbstractHttpServer>
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
 #include <QSet>
 #include <QSslConfiguration>
 #include <QTimer>
+#include <QtHttpServer/QAbstractHttpServer>
 
 #include <functional>
 #include <initializer_list>
@@ -39,36 +40,36 @@ public:
         QString tunnelIpv4 = QStringLiteral("10.8.0.0/24");
         QString tunnelIpv6 = QStringLiteral("fd00:8::/112");
         quint32 tunnelFirstHost = 2; // host 1 is the test bed's WireGuard server
-        int idleTimeoutSec = 0; // 0: never
+        int idleTimeoutSec = 0;      // 0: never
     };
 
     // The endpoint names that the control interface and the request record use.
-    static const QStringList &endpointNames();
+    static const QStringList& endpointNames();
 
-    explicit ProviderEmulator(const Options &options, QObject *parent = nullptr);
+    explicit ProviderEmulator(const Options& options, QObject* parent = nullptr);
 
     // Loads the data files and the PKI and listens on 127.0.0.1 and ::1.
-    bool start(QString &error);
+    bool start(QString& error);
     quint16 port() const { return m_port; }
 
 signals:
     void idleTimedOut();
 
 protected:
-    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
-    void missingHandler(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
     struct Request
     {
         QByteArray method;
-        QString path;   // percent-encoded as received
-        QString query;  // percent-encoded as received, without "?"
-        QString host;   // Host header without the port, lower case
+        QString path;  // percent-encoded as received
+        QString query; // percent-encoded as received, without "?"
+        QString host;  // Host header without the port, lower case
         QList<QPair<QByteArray, QByteArray>> headers;
         QByteArray body;
         QHostAddress remote;
-        QByteArray header(const QByteArray &name) const;
+        QByteArray header(const QByteArray& name) const;
     };
     struct Reply
     {
@@ -86,38 +87,38 @@ private:
         int times = -1; // -1: for ever
         QJsonObject toJson() const;
     };
-    using Done = std::function<void(const Reply &)>;
+    using Done = std::function<void(const Reply&)>;
 
-    bool loadData(QString &error);
-    bool listenBoth(const QSslConfiguration &tls, QString &error);
-    QString route(const Request &request, int &status) const;
-    void record(const Request &request, const QString &endpoint);
-    void dispatch(const QString &endpoint, const Request &request, const Done &done);
-    static void writeReply(const QPointer<QTcpSocket> &socket, bool keepAlive, const Reply &reply);
+    bool loadData(QString& error);
+    bool listenBoth(const QSslConfiguration& tls, QString& error);
+    QString route(const Request& request, int& status) const;
+    void record(const Request& request, const QString& endpoint);
+    void dispatch(const QString& endpoint, const Request& request, const Done& done);
+    static void writeReply(const QPointer<QTcpSocket>& socket, bool keepAlive, const Reply& reply);
 
     // Web API endpoints.
     // Reads a form body with the named fields; otherwise answers the failure and returns false.
-    bool formOf(const Request &request, const Done &done, bool keyShape, std::initializer_list<const char *> required,
-                FormBody &form);
+    bool formOf(const Request& request, const Done& done, bool keyShape,
+                std::initializer_list<const char*> required, FormBody& form);
     // The account a key request names, or nullptr after answering 401.
-    Account *keyAccount(const FormBody &form, const Done &done);
-    void login(const Request &request, const Done &done);
-    void settings(const Request &request, const Done &done);
-    void feedback(const Request &request, const Done &done);
-    void support(const Request &request, const Done &done);
-    void ipv4Check(const Request &request, const Done &done);
-    void keySet(const Request &request, const Done &done);
-    void keyRemove(const Request &request, const Done &done);
-    void leakProbe(const Request &request, const Done &done);
-    void leakResult(const Request &request, const Done &done);
-    void updates(const Request &request, const Done &done);
-    void runHooks(QList<QStringList> invocations, const std::function<void(bool, QString)> &finished);
+    Account* keyAccount(const FormBody& form, const Done& done);
+    void login(const Request& request, const Done& done);
+    void settings(const Request& request, const Done& done);
+    void feedback(const Request& request, const Done& done);
+    void support(const Request& request, const Done& done);
+    void ipv4Check(const Request& request, const Done& done);
+    void keySet(const Request& request, const Done& done);
+    void keyRemove(const Request& request, const Done& done);
+    void leakProbe(const Request& request, const Done& done);
+    void leakResult(const Request& request, const Done& done);
+    void updates(const Request& request, const Done& done);
+    void runHooks(QList<QStringList> invocations, const std::function<void(bool, QString)>& finished);
 
     // Control interface.
-    Reply control(const Request &request);
-    Reply controlEndpoint(const Request &request, const QString &name);
-    Reply controlAccount(const Request &request, const QString &name);
-    Reply controlRequests(const Request &request);
+    Reply control(const Request& request);
+    Reply controlEndpoint(const Request& request, const QString& name);
+    Reply controlAccount(const Request& request, const QString& name);
+    Reply controlRequests(const Request& request);
     Reply reset();
 
     Options m_options;
