@@ -206,31 +206,35 @@ QString Debug::_pathInLogsDir(const QString& name, QString* warning, bool withCo
     return name.isNull() ? dir.absolutePath() : dir.absolutePath() + QLatin1Char('/') + name;
 }
 
+namespace {
+// A path question answered with its warning, when there is one, logged at once.
+QString answered(const QString& path, const QString& warning)
+{
+    if (!warning.isEmpty())
+        qWarning().noquote() << warning;
+    return path;
+}
+} // namespace
+
 QString Debug::getPathToClientLog()
 {
     QString warning;
     const QString path = _pathInLogsDir(readName(m_clientLogName), &warning, true);
-    if (!warning.isEmpty())
-        qWarning().noquote() << warning;
-    return path;
+    return answered(path, warning);
 }
 
 QString Debug::getPathToQarnLog()
 {
     QString warning;
     const QString path = _pathInLogsDir(readName(m_qarnLogName), &warning, true);
-    if (!warning.isEmpty())
-        qWarning().noquote() << warning;
-    return path;
+    return answered(path, warning);
 }
 
 QString Debug::getPathToLogsDir()
 {
     QString warning;
     const QString path = _pathInLogsDir(QString(), &warning, false);
-    if (!warning.isEmpty())
-        qWarning().noquote() << warning;
-    return path;
+    return answered(path, warning);
 }
 
 bool Debug::fixQarnLogPermissions()
