@@ -1,0 +1,365 @@
+// Launching children with a clean slate (signals, mask, descriptors) and following their exits.
+#include "qarn-daemon/childprocess.h"
+
+#include "qarn-daemon/command.h"
+#include "qarn-daemon/commandthread.h"
+#include "qarn-daemon/log.h"
+
+#include <boost/asio/signal_set.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace Qarnet::Daemon {
+
+namespace {
+const char* const kObjectName = "ChildProcess";
+
+std::mutex io_mutex;
+std::vector<ChildProcess*> processList;
+
+// Runs in the forked child: only async-signal-safe calls from here to exec.
+[[noreturn]] void execChild(char* const* argv, int errorFd)
+{
+    struct sigaction dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    for (int sig = 1; sig < NSIG; ++sig) {
+        sigaction(sig, &dfl, nullptr);
+    }
+    sigset_t empty;
+    sigemptyset(&empty);
+    sigprocmask(SIG_SETMASK, &empty, nullptr);
+    // No descriptor of the daemon beyond 0, 1 and 2 (the error pipe closes itself on exec).
+    if (errorFd > 3) {
+        if (syscall(SYS_close_range, 3u, static_cast<unsigned>(errorFd - 1), 0u) != 0) {
+            for (int fd = 3; fd < errorFd; ++fd) {
+                close(fd);
+            }
+        }
+    }
+    if (syscall(SYS_close_range, static_cast<unsigned>(errorFd + 1), ~0u, 0u) != 0) {
+        const long max = sysconf(_SC_OPEN_MAX);
+        for (long fd = errorFd + 1; fd < (max > 0 ? max : 65536); ++fd) {
+            close(static_cast<int>(fd));
+        }
+    }
+    execve(argv[0], argv, environ);
+    const int err = errno;
+    ssize_t ignored = write(errorFd, &err, sizeof err);
+    (void)ignored;
+    _exit(ChildProcess::kLaunchFailedStatus);
+}
+
+bool readAll(int fd, void* buffer, size_t size)
+{
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, static_cast<char*>(buffer) + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+pid_t waitNoIntr(pid_t pid, int* status, int options)
+{
+    pid_t r;
+    do {
+        r = waitpid(pid, status, options);
+    } while (r < 0 && errno == EINTR);
+    return r;
+}
+
+// Forks and execs args; with detached, the program runs as a grandchild that init adopts.
+// Gives the program's pid, or -1 with the reason in error.
+pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
+{
+    if (args.empty() || args[0].empty()) {
+        error = "no program";
+        return -1;
+    }
+    std::vector<std::string> copy(args);
+    std::vector<char*> argv;
+    for (auto& a : copy) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+
+    int errorPipe[2];
+    int pidPipe[2] = {-1, -1};
+    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    if (detached && pipe2(pidPipe, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        close(errorPipe[0]);
+        close(errorPipe[1]);
+        return -1;
+    }
+
+    // Nothing of the daemon's signal handling may run in the child before it resets it.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(errorPipe[0]);
+        if (detached) {
+            close(pidPipe[0]);
+            const pid_t grandchild = fork();
+            if (grandchild == 0) {
+                close(pidPipe[1]);
+                execChild(argv.data(), errorPipe[1]);
+            }
+            ssize_t ignored = write(pidPipe[1], &grandchild, sizeof grandchild);
+            (void)ignored;
+            _exit(grandchild > 0 ? 0 : 1);
+        }
+        execChild(argv.data(), errorPipe[1]);
+    }
+    const int forkErrno = errno;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(errorPipe[1]);
+    if (detached) {
+        close(pidPipe[1]);
+    }
+    if (pid < 0) {
+        error = std::strerror(forkErrno);
+        close(errorPipe[0]);
+        if (detached) {
+            close(pidPipe[0]);
+        }
+        return -1;
+    }
+
+    pid_t programPid = pid;
+    bool ok = true;
+    if (detached) {
+        pid_t grandchild = -1;
+        ok = readAll(pidPipe[0], &grandchild, sizeof grandchild) && grandchild > 0;
+        close(pidPipe[0]);
+        int status = 0;
+        waitNoIntr(pid, &status, 0); // the intermediate child; the program is init's now
+        programPid = grandchild;
+        if (!ok) {
+            error = "cannot fork";
+        }
+    }
+    int execErrno = 0;
+    if (ok && readAll(errorPipe[0], &execErrno, sizeof execErrno)) {
+        error = std::strerror(execErrno);
+        ok = false;
+        if (!detached) {
+            int status = 0;
+            waitNoIntr(pid, &status, 0);
+        }
+    }
+    close(errorPipe[0]);
+    return ok ? programPid : -1;
+}
+
+void logRunning(const ArgumentList& args, pid_t pid)
+{
+    Log::infoMsg(kObjectName, "Child process is running: '" + args[0] + "', pid: " + std::to_string(pid));
+}
+
+void logFailed(const ArgumentList& args, const std::string& error)
+{
+    Log::errorMsg(kObjectName,
+                  "Cannot launch '" + (args.empty() ? std::string() : args[0]) + "': " + error);
+}
+
+std::unique_ptr<boost::asio::signal_set> g_exitSignals;
+
+void waitForExit()
+{
+    g_exitSignals->async_wait([](const boost::system::error_code& error, int) {
+        if (error) {
+            return;
+        }
+        ChildProcess::checkProcessList(true);
+        waitForExit();
+    });
+}
+} // namespace
+
+ChildProcess::ChildProcess(Command* command, Session* session, pid_t pid)
+    : m_command(command), m_session(session), m_pid(pid)
+{
+}
+
+ChildProcess::~ChildProcess() = default;
+
+bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, Session* session)
+{
+    if (args.empty()) {
+        return false;
+    }
+    checkProcessList(true); // setup hook
+    std::string error;
+    const pid_t pid = spawn(args, false, error);
+    checkProcessList(true); // success or error hook
+    if (pid < 0) {
+        logFailed(args, error);
+        if (command) {
+            CommandThread::pushReplyToQueue(command->commandState(true, kLaunchFailedStatus));
+            CommandThread::pushReplyToQueue(command->commandState(false, kLaunchFailedStatus));
+        }
+        return false;
+    }
+    logRunning(args, pid);
+    std::lock_guard<std::mutex> lock(io_mutex);
+    processList.push_back(new ChildProcess(command, session, pid));
+    return true;
+}
+
+bool ChildProcess::runChildProcessDetached(const ArgumentList& args)
+{
+    std::string error;
+    const pid_t pid = spawn(args, true, error);
+    if (pid < 0) {
+        if (!args.empty()) {
+            logFailed(args, error);
+        }
+        return false;
+    }
+    logRunning(args, pid);
+    return true;
+}
+
+bool ChildProcess::runAndWait(const ArgumentList& args)
+{
+    std::string error;
+    const pid_t pid = spawn(args, false, error);
+    if (pid < 0) {
+        if (!args.empty()) {
+            logFailed(args, error);
+        }
+        return false;
+    }
+    logRunning(args, pid);
+    int status = 0;
+    waitNoIntr(pid, &status, 0);
+    return true;
+}
+
+void ChildProcess::checkProcessList(bool verbose)
+{
+    std::lock_guard<std::mutex> lock(io_mutex);
+    for (size_t i = 0; i < processList.size();) {
+        ChildProcess* record = processList[i];
+        if (verbose) {
+            Log::infoMsg(kObjectName, record->m_command ? record->m_command->name() : std::string());
+        }
+        bool ended = false;
+        if (record->m_pid > 0) {
+            int status = 0;
+            const pid_t r = waitNoIntr(record->m_pid, &status, WNOHANG);
+            if (r == record->m_pid) {
+                ended = true;
+                record->m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                                     : WIFSIGNALED(status) ? WTERMSIG(status)
+                                                            : status;
+            } else if (r < 0) {
+                // Asking failed (the child is no longer ours to wait for): finish the record
+                // rather than keep it for ever.
+                ended = true;
+                record->m_exitCode = -1;
+                Log::errorMsg(kObjectName, "Cannot get the state of pid " + std::to_string(record->m_pid) +
+                                               ": " + std::strerror(errno));
+            }
+        }
+        if (ended) {
+            record->m_state = 2;
+            replyToSession(record);
+            processList.erase(processList.begin() + static_cast<long>(i));
+            delete record;
+            i = 0; // the walk starts again at the first record
+            continue;
+        }
+        if (record->m_state == 0) {
+            record->m_state = 1;
+            replyToSession(record);
+        }
+        ++i;
+    }
+    if (verbose && processList.empty()) {
+        Log::infoMsg(kObjectName, "No running processes");
+    }
+}
+
+void ChildProcess::replyToSession(ChildProcess* record)
+{
+    if (!record->m_command) {
+        return;
+    }
+    if (record->m_state == 1) {
+        CommandThread::pushReplyToQueue(record->m_command->commandState(true, 0));
+        record->m_startedReplied = true;
+    } else if (record->m_state == 2) {
+        if (!record->m_startedReplied) {
+            CommandThread::pushReplyToQueue(record->m_command->commandState(true, 0));
+            record->m_startedReplied = true;
+        }
+        CommandThread::pushReplyToQueue(record->m_command->commandState(false, record->m_exitCode));
+    }
+}
+
+bool ChildProcess::processExists(const std::string& commandName)
+{
+    std::lock_guard<std::mutex> lock(io_mutex);
+    for (const auto* record : processList) {
+        if (record->m_command && record->m_command->name() == commandName) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChildProcess::terminateProcessByName(const std::string& commandName)
+{
+    Log::infoMsg(kObjectName, "Terminate process by name: '" + commandName + "'");
+    bool killed = false;
+    std::lock_guard<std::mutex> lock(io_mutex);
+    for (auto* record : processList) {
+        if (!record->m_command || record->m_command->name() != commandName || record->m_pid <= 0 ||
+            record->m_state == 2) {
+            continue;
+        }
+        // Not reaped yet, so the pid is still this child's; the next scan reaps it (code 9).
+        if (kill(record->m_pid, SIGKILL) == 0) {
+            killed = true;
+        } else {
+            Log::errorMsg(kObjectName, "Cannot kill pid " + std::to_string(record->m_pid) + ": " +
+                                           std::strerror(errno));
+        }
+    }
+    return killed;
+}
+
+void ChildProcess::watchExits(boost::asio::io_context& ioc)
+{
+    if (g_exitSignals) {
+        return;
+    }
+    g_exitSignals = std::make_unique<boost::asio::signal_set>(ioc, SIGCHLD);
+    waitForExit();
+}
+
+} // namespace Qarnet::Daemon

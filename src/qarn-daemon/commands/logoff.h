@@ -1,0 +1,15 @@
+// The logoff command: runs the log-off script of the program directory.
+#pragma once
+
+#include "qarn-daemon/command.h"
+
+namespace Qarnet::Daemon {
+
+class Logoff : public Command
+{
+public:
+    Logoff(std::uint64_t messageId, const std::string& commandLine);
+    bool run(Session* session) override;
+};
+
+} // namespace Qarnet::Daemon
