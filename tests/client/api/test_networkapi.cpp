@@ -135,21 +135,21 @@ private slots:
         QTest::addColumn<QByteArray>("body");
 
         QTest::newRow("login") << "login" << "login" << "POST" << "/v2/api/client/"
-                               << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6");
+                               << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6");
         QTest::newRow("login with a plus in the user name")
             << "login-plus" << "login" << "POST" << "/v2/api/client/"
             << QByteArray("username=plus%2Buser@qarn.test&password=plus-pass");
         QTest::newRow("ipv6 setting off") << "ipv6" << "settings" << "PUT" << "/v2/api/client/user"
-                                          << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                          << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
                                                         "&data%5Bipv6_enabled%5D=0");
         QTest::newRow("feedback keeps a plus in the e-mail address")
             << "feedback" << "feedback" << "POST" << "/v3/api/client/vote"
-            << QByteArray("username=qarn-tester&email=a%2Bb@example.com&vote=1&message=fine%20%2B%20fast");
+            << QByteArray("username=qarn-encoding&email=a%2Bb@example.com&vote=1&message=fine%20%2B%20fast");
         QTest::newRow("key set") << "keyset" << "key-set" << "POST" << "/v4/api/keys"
-                                 << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                 << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
                                                "&previous_key=&new_key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
         QTest::newRow("key remove") << "keyremove" << "key-remove" << "DELETE" << "/v4/api/keys"
-                                    << QByteArray("username=qarn-tester&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                                    << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
                                                   "&key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
         QTest::newRow("server list") << "serverlist" << "serverlist" << "GET" << "/v2/api/client/entry"
                                      << QByteArray();
@@ -173,22 +173,22 @@ private slots:
         QSignalSpy ipv4(&api, &NetworkApi::requestIpv4AddressFinished);
         QSignalSpy* answer = nullptr;
         if (call == "login") {
-            api.requestUserCredentials("qarn-tester", kPassword);
+            api.requestUserCredentials("qarn-encoding", kPassword);
             answer = &login;
         } else if (call == "login-plus") {
             api.requestUserCredentials("plus+user@qarn.test", "plus-pass");
             answer = &login;
         } else if (call == "ipv6") {
-            api.requestSetIPv6("qarn-tester", kPassword, false);
+            api.requestSetIPv6("qarn-encoding", kPassword, false);
             answer = &ipv6;
         } else if (call == "feedback") {
-            api.requestConnectionFeedback("qarn-tester", "a+b@example.com", true, "fine + fast");
+            api.requestConnectionFeedback("qarn-encoding", "a+b@example.com", true, "fine + fast");
             answer = &feedback;
         } else if (call == "keyset") {
-            api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+            api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
             answer = &key;
         } else if (call == "keyremove") {
-            api.requestWireguardKeyRemove("qarn-tester", kPassword, kKey);
+            api.requestWireguardKeyRemove("qarn-encoding", kPassword, kKey);
             answer = &key;
         } else if (call == "serverlist") {
             api.requestAllDataCenterServers();
@@ -226,14 +226,14 @@ private slots:
         }
         const QString archive = QString::fromLatin1(zip.toBase64());
         const QString settingsKey = NetworkApi::subSectionArg("settings", "killswitch");
-        api.requestSupportMessage("qarn-tester", "tester@qarn.test", "It drops",
+        api.requestSupportMessage("qarn-encoding", "tester@qarn.test", "It drops",
                                   {{"archive", archive}, {settingsKey, "true"}, {"z", "True"}});
         QVERIFY(done.wait(20000));
         QCOMPARE(done.first().at(0).toBool(), true);
 
         const QJsonObject recorded = lastRequest("support");
         const QByteArray body = bodyOf(recorded);
-        const QByteArray expectedStart = "username=qarn-tester&email=tester@qarn.test&message=It%20drops&archive=";
+        const QByteArray expectedStart = "username=qarn-encoding&email=tester@qarn.test&message=It%20drops&archive=";
         QVERIFY(body.startsWith(expectedStart));
         QVERIFY(body.endsWith("&settings%5Bkillswitch%5D=1&z=True"));
         QVERIFY(!recorded.contains("form_error"));
@@ -252,7 +252,7 @@ private slots:
         QVERIFY(login.wait(10000));
         QCOMPARE(login.takeFirst(), (QVariantList{false, -1}));
 
-        api.requestUserCredentials("qarn-tester", "wrong");
+        api.requestUserCredentials("qarn-encoding", "wrong");
         QVERIFY(login.wait(10000));
         const QVariantList wrong = login.takeFirst();
         QCOMPARE(wrong.at(0).toBool(), false);
@@ -267,24 +267,24 @@ private slots:
         QVERIFY(key.wait(10000));
         QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 10004}));
 
-        api.requestWireguardKeySet("qarn-tester", QString(), QString(), kKey);
+        api.requestWireguardKeySet("qarn-encoding", QString(), QString(), kKey);
         QCOMPARE(key.count(), 1); // refused at once, nothing sent
         QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 1}));
 
         control("PUT", "/endpoints/key-set", {{"status", 500}, {"body", ""}});
-        api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+        api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
         QVERIFY(key.wait(10000));
         QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 2}));
 
         control("PUT", "/endpoints/login", {{"status", 503}, {"body", "{}"}});
-        api.requestUserCredentials("qarn-tester", kPassword);
+        api.requestUserCredentials("qarn-encoding", kPassword);
         QVERIFY(login.wait(10000));
         QCOMPARE(login.takeFirst().at(0).toBool(), false);
         QVERIFY(!api.apiIsAvailable());
 
         QSignalSpy support(&api, &NetworkApi::requestSupportMessageFinished);
         control("PUT", "/endpoints/support", {{"status", 200}, {"body", ""}});
-        api.requestSupportMessage("qarn-tester", "e@x", "m", {});
+        api.requestSupportMessage("qarn-encoding", "e@x", "m", {});
         QVERIFY(support.wait(10000));
         QCOMPARE(support.takeFirst().at(0).toBool(), false);
     }
@@ -293,7 +293,7 @@ private slots:
     {
         NetworkApi api(config());
         QSignalSpy key(&api, &NetworkApi::requestWireguardKeyAddFinished);
-        api.requestWireguardKeySet("qarn-tester", kPassword, QString(), kKey);
+        api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
         QVERIFY(key.wait(10000));
         const QVariantList added = key.takeFirst();
         QCOMPARE(added.at(0).toBool(), true);
@@ -301,7 +301,7 @@ private slots:
         QVERIFY(!added.at(3).toString().isEmpty());
 
         QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
-        api.requestUserCredentials("qarn-tester", kPassword);
+        api.requestUserCredentials("qarn-encoding", kPassword);
         QVERIFY(login.wait(10000));
         QCOMPARE(login.takeFirst(), (QVariantList{true, 0}));
         QVERIFY(api.userInfo().valid());
@@ -314,9 +314,9 @@ private slots:
         NetworkApi api(config());
         QSignalSpy done(&api, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished));
         control("PUT", "/endpoints/settings", {{"delay_ms", 500}, {"times", 1}});
-        api.requestSetCompression("qarn-tester", kPassword, true); // slow
+        api.requestSetCompression("qarn-encoding", kPassword, true); // slow
         QTRY_VERIFY_WITH_TIMEOUT(!lastRequest("settings").isEmpty(), 5000);
-        api.requestSetCompression("qarn-tester", kPassword, false); // answered first
+        api.requestSetCompression("qarn-encoding", kPassword, false); // answered first
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 10000);
         QCOMPARE(done.at(0), (QVariantList{true, 0}));
         QCOMPARE(done.at(1), (QVariantList{true, 0}));
@@ -362,7 +362,7 @@ private slots:
 
         NetworkApi api(config());
         QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
-        api.requestUserCredentials("qarn-tester", kPassword);
+        api.requestUserCredentials("qarn-encoding", kPassword);
         QVERIFY(login.wait(10000));
         const int code = login.first().at(1).toInt();
         QCOMPARE(login.first().at(0).toBool(), false);
