@@ -1,9 +1,23 @@
 // The setdns command: runs dnsward with the request's arguments, the events key in its environment.
 #include "qarn-daemon/commands/setdns.h"
 
+#include "qarn-daemon/childprocess.h"
+#include "qarn-daemon/commands/childenvironment.h"
 #include "qarn-daemon/log.h"
 
+#include <algorithm>
+
 namespace Qarnet::Daemon {
+
+namespace {
+const char* const kKeyOption = "--key";
+const char kKeyShort = 'k';
+
+bool isShortCluster(const std::string& token)
+{
+    return token.size() >= 2 && token[0] == '-' && token[1] != '-';
+}
+} // namespace
 
 SetDns::SetDns(std::uint64_t messageId, const std::string& commandLine) : Command(messageId, commandLine)
 {
@@ -13,13 +27,66 @@ SetDns::SetDns(std::uint64_t messageId, const std::string& commandLine) : Comman
     m_valid = true;
 }
 
-bool SetDns::run(Session* /*session*/)
+ArgumentList SetDns::dnsArguments(const std::vector<std::string>& tokens, std::string& key)
+{
+    ArgumentList args;
+    key.clear();
+    const std::string longForm = kKeyOption;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const std::string& token = tokens[i];
+        const auto next = [&]() { return i + 1 < tokens.size() ? tokens[++i] : std::string(); };
+        if (token == longForm) {
+            key = next();
+        } else if (token.compare(0, longForm.size() + 1, longForm + "=") == 0) {
+            key = token.substr(longForm.size() + 1);
+        } else if (isShortCluster(token) && token.find(kKeyShort) != std::string::npos) {
+            // "-k", "-kVALUE", "-k=VALUE", "-ckVALUE", "-ck VALUE": the flags before k stay.
+            const size_t at = token.find(kKeyShort);
+            std::string rest = token.substr(at + 1);
+            if (!rest.empty() && rest[0] == '=') {
+                rest.erase(0, 1);
+            }
+            key = rest.empty() ? next() : rest;
+            if (at > 1) {
+                args.push_back(token.substr(0, at));
+            }
+        } else {
+            args.push_back(token);
+        }
+    }
+    return args;
+}
+
+bool SetDns::run(Session* session)
 {
     if (!isValid()) {
         return false;
     }
-    Log::errorMsg(objectName(), "Not available yet");
-    return false;
+    const auto has = [this](const char* word) {
+        return std::find(m_tokens.begin() + 1, m_tokens.end(), word) != m_tokens.end();
+    };
+    const bool set = has("set");
+    const bool restore = has("restore");
+    std::string key;
+    const ArgumentList dnsArgs = dnsArguments(m_tokens, key);
+
+    if (set) {
+        ChildEnvironment::setEventKey(key);
+    }
+    if (set || restore) {
+        Log::infoMsg(objectName(), ">>> STOP DNS controller: '" + Platform::dnsControllerName() + "'");
+        ChildProcess::runAndWait(Platform::commandToKillProcessIfRunning(Platform::dnsControllerName()));
+    } else {
+        ChildProcess::checkProcessList(true);
+        if (processExists(m_name)) {
+            Log::errorMsg(objectName(), "SetDNS command processExists");
+            return false;
+        }
+    }
+
+    ArgumentList args{Platform::dnsControllerPath(), "--log", Platform::dnsLog()};
+    args.insert(args.end(), dnsArgs.begin(), dnsArgs.end());
+    return runAsync(args, session);
 }
 
 } // namespace Qarnet::Daemon

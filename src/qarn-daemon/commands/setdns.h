@@ -10,6 +10,12 @@ class SetDns : public Command
 public:
     SetDns(std::uint64_t messageId, const std::string& commandLine);
     bool run(Session* session) override;
+
+    // dnsward's arguments after "--log FILE": the request's, less every events-key option and its
+    // value ("--key V", "--key=V", "-k V", "-kV", and "-k" ending a cluster of short flags such
+    // as "-ck V"), so that the key shows neither in a log line nor in the process list.
+    // The last key option's value is the key; with none, key is empty.
+    static ArgumentList dnsArguments(const std::vector<std::string>& tokens, std::string& key);
 };
 
 } // namespace Qarnet::Daemon
