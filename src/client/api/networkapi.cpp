@@ -252,33 +252,40 @@ void NetworkApi::requestSetSettings(const QString& userName, const QString& pass
 
 void NetworkApi::requestSetCompressionFinished()
 {
-    // The reply that finished, not the one tracked last: that may be another request's.
-    auto* reply = qobject_cast<QNetworkReply*>(sender());
-    if (!reply) {
-        return;
+    bool value = false;
+    int error = 0;
+    if (_settingsReplyFinished(value, error)) {
+        m_userInfo.setCompression(value);
+        emit requestSetCompressionFinished(true, error);
+    } else {
+        emit requestSetCompressionFinished(false, error);
     }
-    const QByteArray body = reply->readAll();
-    printNetworkReplyData(reply, body);
-    const bool ok = parseChangeSettingsReply(body);
-    if (ok) {
-        m_userInfo.setCompression(reply->property(requestedValueProperty).toBool());
-    }
-    emit requestSetCompressionFinished(ok, reply->error());
 }
 
 void NetworkApi::requestSetIPv6Finished()
 {
+    bool value = false;
+    int error = 0;
+    if (_settingsReplyFinished(value, error)) {
+        m_userInfo.setIpv6(value);
+        emit requestSetIPv6Finished(true, error);
+    } else {
+        emit requestSetIPv6Finished(false, error);
+    }
+}
+
+bool NetworkApi::_settingsReplyFinished(bool& requestedValue, int& error)
+{
+    // The reply that finished, not the one tracked last: that may be another request's.
     auto* reply = qobject_cast<QNetworkReply*>(sender());
     if (!reply) {
-        return;
+        return false;
     }
     const QByteArray body = reply->readAll();
     printNetworkReplyData(reply, body);
-    const bool ok = parseChangeSettingsReply(body);
-    if (ok) {
-        m_userInfo.setIpv6(reply->property(requestedValueProperty).toBool());
-    }
-    emit requestSetIPv6Finished(ok, reply->error());
+    error = reply->error();
+    requestedValue = reply->property(requestedValueProperty).toBool();
+    return parseChangeSettingsReply(body);
 }
 
 void NetworkApi::requestSupportMessage(QString userName, QString email, QString message,

@@ -115,6 +115,8 @@ private:
                             QByteArray& body);
     QNetworkReply* _send(const QString& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
                          bool supportHeaders = false);
+    // Reads the finished settings reply; false when it did not confirm the change.
+    bool _settingsReplyFinished(bool& requestedValue, int& error);
     void _addressCheckReply(QNetworkReply* reply, const QByteArray& body, bool ipv6);
     static QByteArray encodeUrlQuery(const QUrlQuery& query);
 
