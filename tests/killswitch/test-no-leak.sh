@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# No leak window: with the kill switch on, an OpenVPN tunnel of the test bed goes up and down ten
-# times while the client keeps sending to another address; a capture on the client's outer
-# interface must see no IP packet to any address but the VPN server's.
+# No leak window: with the kill switch on, an OpenVPN and then a WireGuard tunnel of the test bed go
+# up and down ten times each while the client keeps sending to another address; a capture on the
+# client's outer interface must see no IP packet to any address but the VPN server's.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 script=${QARN_BUNDLE_DIR:?}/vpn-controller/killswitch/block-rules.sh
@@ -17,6 +17,7 @@ cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null; done
     testbed_down
+    rm -f /var/run/wireguard/wg-qarn-ks.sock
     rm -rf "$work"
 }
 testbed_up noleak || { echo "FAIL: testbed up"; exit 1; }
@@ -64,13 +65,15 @@ check "the capture sees traffic to $other without the kill switch" \
 
 check "kill switch on" run_script all enable killswitch "$TESTBED_SERVER_ADDR" 0.0.0.0 -1
 start_capture "$work/cycles.pcap" || { echo "FAIL: tcpdump did not start"; exit 1; }
-# Keeps trying the other address through all ten cycles (bounded: 30 s at most).
-testbed_cli ping -i 0.01 -w 30 -q "$other" >/dev/null 2>&1 &
+# Keeps trying the other address through all the cycles (bounded: 60 s at most).
+testbed_cli ping -i 0.01 -w 60 -q "$other" >/dev/null 2>&1 &
 pinger=$!
 pids+=("$pinger")
 
+# Through each tunnel the other address answers.
+answered() { testbed_cli ping -c 1 -W 2 -q "$other" >/dev/null 2>&1 && through=$((through + 1)); }
 testbed_ovpn_config udp "$work/client.ovpn"
-ups=0
+ups=0 through=0
 for round in $(seq 1 10); do
     log="$work/openvpn-$round.log"
     testbed_cli openvpn --config "$work/client.ovpn" --auth-user-pass "$TESTBED_OVPN_CREDENTIALS_FILE" \
@@ -79,20 +82,33 @@ for round in $(seq 1 10); do
     pids+=("$tunnel")
     if testbed_wait_for "$log" "Initialization Sequence Completed" 10; then
         ups=$((ups + 1))
-        # Through the tunnel the other address answers.
-        testbed_cli ping -c 1 -W 2 -q "$other" >/dev/null 2>&1 && through=1 || through=0
+        answered
     fi
     kill -TERM "$tunnel" 2>/dev/null
     for _ in $(seq 1 50); do kill -0 "$tunnel" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$tunnel" 2>/dev/null
     wait "$tunnel" 2>/dev/null
 done
+# The same with WireGuard (wireguard-go under wg-quick); its interface name is one the rules let
+# through, and no other test uses it.
+wg_conf=$work/wg-qarn-ks.conf
+testbed_wg_config "$work/wg.conf"
+grep -v '^DNS' "$work/wg.conf" > "$wg_conf" # the test bed's resolver stays as it is
+wg_ups=0
+for round in $(seq 1 10); do
+    if WG_QUICK_USERSPACE_IMPLEMENTATION=wireguard-go testbed_cli wg-quick up "$wg_conf" >/dev/null 2>&1; then
+        wg_ups=$((wg_ups + 1))
+        answered
+    fi
+    testbed_cli wg-quick down "$wg_conf" >/dev/null 2>&1
+done
 kill "$pinger" 2>/dev/null
 wait "$pinger" 2>/dev/null
 stop_capture
 
-check "the tunnel came up ten times" test "$ups" -eq 10
-check "the other address answered through the tunnel" test "${through:-0}" -eq 1
+check "the OpenVPN tunnel came up ten times" test "$ups" -eq 10
+check "the WireGuard tunnel came up ten times" test "$wg_ups" -eq 10
+check "the other address answered through every tunnel" test "$through" -eq 20
 check "the capture saw the tunnel's packets to the server" \
     test "$(count "$work/cycles.pcap" "ip and dst host $TESTBED_SERVER_ADDR")" -gt 0
 leaks=$(count "$work/cycles.pcap" "$leak_filter")
