@@ -1,0 +1,9 @@
+// The hook the application registers for a click on its dock icon; a desktop has no dock, and
+// the tray icon's own activation serves instead.
+#pragma once
+
+class DockClickHandler
+{
+public:
+    static void registerHandler();
+};
