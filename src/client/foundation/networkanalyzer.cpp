@@ -4,6 +4,7 @@
 
 #include "foundation/networkcontroller.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 NetworkAnalyzer* networkAnalyzerPtr = nullptr;
@@ -15,8 +16,11 @@ NetworkAnalyzer::NetworkAnalyzer(QObject* parent)
 
 NetworkAnalyzer::NetworkAnalyzer(std::chrono::milliseconds period, QObject* parent)
     : QObject(parent)
+    , m_platform(Qarnet::Utils::NetworkController::instance().platform())
     , m_period(period)
 {
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &NetworkAnalyzer::stop, Qt::DirectConnection);
     m_thread = std::thread([this] { run(); });
 }
 
@@ -63,7 +67,7 @@ void NetworkAnalyzer::reset()
 
 void NetworkAnalyzer::processing()
 {
-    const auto entries = Qarnet::Utils::NetworkController::instance().platform()->update();
+    const auto entries = m_platform->update();
 
     bool watching = false;
     QString vpnIP;

@@ -8,9 +8,16 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+namespace Qarnet {
+namespace Utils {
+class NetworkControllerBase;
+}
+} // namespace Qarnet
 
 class NetworkAnalyzer : public QObject
 {
@@ -24,7 +31,8 @@ public:
     // Stops the polling thread and joins it, so no cycle outlives the analyzer.
     ~NetworkAnalyzer() override;
 
-    // Ends the polling thread; a cycle that is running finishes first. Safe to call twice.
+    // Ends the polling thread; a cycle that is running finishes first. Safe to call twice, and
+    // called when the application is about to quit, since main keeps the analyzer until exit.
     void stop();
 
     // One polling cycle; only the polling thread calls it.
@@ -50,6 +58,8 @@ private:
     // lives per process, so this stands for the process-wide flag.
     bool m_armed = false;
 
+    // Held for the thread's whole life, so it never reaches a back end torn down at exit.
+    std::shared_ptr<Qarnet::Utils::NetworkControllerBase> m_platform;
     std::chrono::milliseconds m_period;
     bool m_stopping = false;
     std::condition_variable m_wake;
