@@ -3,7 +3,6 @@
 
 #include <QDebug>
 #include <QEventLoop>
-
 #include <qt6keychain/keychain.h>
 
 namespace Qarnet {
@@ -30,7 +29,8 @@ bool runJob(QKeychain::Job& job, const QString& key)
     return job.error() == QKeychain::NoError;
 }
 
-void logResult(bool ok, const char* success, const char* failure, const QString& key, const QKeychain::Job& job)
+void logResult(bool ok, const char* success, const char* failure, const QString& key,
+               const QKeychain::Job& job)
 {
     QDebug line = qDebug().nospace();
     if (ok) {
@@ -50,7 +50,8 @@ bool AppKeychain::save(const QString& key, const QString& text)
     QKeychain::WritePasswordJob job(m_service);
     job.setTextData(text);
     const bool ok = runJob(job, key);
-    logResult(ok, "Keychain: Data stored successfully for account ", "Keychain: Storing data failed for account ", key, job);
+    logResult(ok, "Keychain: Data stored successfully for account ",
+              "Keychain: Storing data failed for account ", key, job);
     return ok;
 }
 
@@ -58,7 +59,8 @@ bool AppKeychain::remove(const QString& key)
 {
     QKeychain::DeletePasswordJob job(m_service);
     const bool ok = runJob(job, key);
-    logResult(ok, "Keychain: Data deleted successfully for account:", "Keychain: Deleting data failed for account ", key, job);
+    logResult(ok, "Keychain: Data deleted successfully for account:",
+              "Keychain: Deleting data failed for account ", key, job);
     return ok;
 }
 
@@ -66,7 +68,8 @@ QString AppKeychain::restore(const QString& key) const
 {
     QKeychain::ReadPasswordJob job(m_service);
     const bool ok = runJob(job, key);
-    logResult(ok, "Keychain: Data restored successfully for account ", "Keychain: Restoring data failed for account ", key, job);
+    logResult(ok, "Keychain: Data restored successfully for account ",
+              "Keychain: Restoring data failed for account ", key, job);
     return ok ? job.textData() : QString();
 }
 

@@ -3,7 +3,6 @@
 
 #include "foundation/linux/crashhandlerlinux.h"
 #include "foundation/linux/machineid.h"
-
 #include "qarn/buildconfig.h"
 
 #include <QByteArray>

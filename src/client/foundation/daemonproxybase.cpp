@@ -16,7 +16,8 @@ bool isBlank(QChar ch)
     return ch == QLatin1Char(' ') || ch == QLatin1Char('\t');
 }
 
-struct Token {
+struct Token
+{
     int begin;
     int end;
     QString text; // without its quotes, as the daemon reads it
@@ -206,7 +207,8 @@ void DaemonProxyBase::onTextMessageReceived(QString message)
     if (replyIsFinishedFirewallIPv4Command(message)) {
         m_firewallInFlight = false;
         if (!m_heldFirewallCommand.isEmpty()) {
-            qDebug() << "{DaemonProxyBase} Send buffered Firewall command:" << textForLog(m_heldFirewallCommand);
+            qDebug() << "{DaemonProxyBase} Send buffered Firewall command:"
+                     << textForLog(m_heldFirewallCommand);
             sendCommand(m_heldFirewallCommand);
         }
     }
@@ -214,7 +216,8 @@ void DaemonProxyBase::onTextMessageReceived(QString message)
     if (replyIsFinishedKillQarnCommand(message)) {
         m_killInFlight = false;
         if (!m_heldStartCommand.isEmpty()) {
-            qDebug() << "{DaemonProxyBase} Send buffered start qarn command:" << textForLog(m_heldStartCommand);
+            qDebug() << "{DaemonProxyBase} Send buffered start qarn command:"
+                     << textForLog(m_heldStartCommand);
             sendCommand(m_heldStartCommand);
         }
     } else if (!m_killInFlight && replyIsAnyKillQarnCommand(message)) {

@@ -86,3 +86,6 @@ private:
 
 } // namespace Utils
 } // namespace Qarnet
+
+// Lets a cast by this identifier find the proxy base of the link's implementation.
+Q_DECLARE_INTERFACE(Qarnet::Utils::DaemonProxyBase, "qarnix.DaemonProxyBase/1.0")

@@ -54,8 +54,7 @@ private:
 };
 
 // The text the framework's debug stream makes of the parts (blanks between, strings quoted).
-template <typename... Parts>
-QString debugText(const Parts&... parts)
+template <typename... Parts> QString debugText(const Parts&... parts)
 {
     QString text;
     {
@@ -100,13 +99,15 @@ bool Debug::_initLocked(QStringList& deferredWarnings)
     const QString appData = Utils::GetAppDataLocation();
     QDir dir(appData);
     if (!dir.exists() && !dir.mkpath(QStringLiteral("."))) {
-        deferredWarnings << debugText("Debug: init: log directory doesn't exist or mkpath command error:", appData);
+        deferredWarnings << debugText("Debug: init: log directory doesn't exist or mkpath command error:",
+                                      appData);
         return false;
     }
     const QString logsName = QString::fromLatin1(kLogsDirName);
     const QString logsPath = dir.filePath(logsName);
     if (!dir.exists(logsName) && !dir.mkdir(logsName)) {
-        deferredWarnings << debugText("Debug: init: log directory doesn't exist or mkdir command error:", logsPath);
+        deferredWarnings << debugText("Debug: init: log directory doesn't exist or mkdir command error:",
+                                      logsPath);
         return false;
     }
     if (!dir.cd(logsName)) {
@@ -265,8 +266,8 @@ bool Debug::_fixQarnLogPermissions(QStringList& warnings)
 
 void debugMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (text.startsWith(QLatin1String("QObject::startTimer: Timers cannot have negative intervals"))
-        || text.startsWith(QLatin1String("Tried to flush backingstore")))
+    if (text.startsWith(QLatin1String("QObject::startTimer: Timers cannot have negative intervals")) ||
+        text.startsWith(QLatin1String("Tried to flush backingstore")))
         return;
 
     if (t_holdsLogLock) {

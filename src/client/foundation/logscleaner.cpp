@@ -34,7 +34,8 @@ void LogsCleaner::clean()
     // The daemon splits its command line at double quotes: one inside the path would change
     // which folder, and which arguments, it reads.
     if (folder.contains(QLatin1Char('"'))) {
-        qWarning() << "LogsCleaner: the client log folder holds a double quote, nothing is cleaned:" << folder;
+        qWarning() << "LogsCleaner: the client log folder holds a double quote, nothing is cleaned:"
+                   << folder;
         return;
     }
 
@@ -42,14 +43,18 @@ void LogsCleaner::clean()
     m_cleanerProcess = new Utils::RemoteProcess(QStringLiteral("cleaner"), false, nullptr);
     Utils::RemoteProcess* process = m_cleanerProcess;
     if (m_daemonProxy) {
-        connect(m_daemonProxy, &Utils::DaemonProxyBase::processOutput, process, &Utils::RemoteProcess::onProcessOutput,
-                Qt::DirectConnection);
-        connect(process, &Utils::RemoteProcess::executeCommand, m_daemonProxy, &Utils::DaemonProxyBase::sendCommand);
+        connect(m_daemonProxy, &Utils::DaemonProxyBase::processOutput, process,
+                &Utils::RemoteProcess::onProcessOutput, Qt::DirectConnection);
+        connect(process, &Utils::RemoteProcess::executeCommand, m_daemonProxy,
+                &Utils::DaemonProxyBase::sendCommand);
     }
-    connect(process, &Utils::RemoteProcess::error, process,
-            [](int code) { qWarning().nospace().noquote() << "LogsCleaner: Error: " << code; }, Qt::DirectConnection);
-    connect(process, &Utils::RemoteProcess::finished, process, [](int) { qDebug() << "Logs cleaning finished"; },
-            Qt::DirectConnection);
+    connect(
+        process, &Utils::RemoteProcess::error, process,
+        [](int code) { qWarning().nospace().noquote() << "LogsCleaner: Error: " << code; },
+        Qt::DirectConnection);
+    connect(
+        process, &Utils::RemoteProcess::finished, process, [](int) { qDebug() << "Logs cleaning finished"; },
+        Qt::DirectConnection);
 
     process->start(QStringLiteral("cleaner \"%1\"").arg(folder));
 }

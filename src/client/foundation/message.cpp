@@ -38,9 +38,10 @@ Message Message::parseDaemonProxyMessage(const QString& line)
 
 QStringList Message::parsePayload(const QString& payload)
 {
-    const QStringList fields = payload.split(QLatin1String(kSeparator), Qt::KeepEmptyParts, Qt::CaseSensitive);
-    const bool event = !fields.isEmpty()
-                       && (fields.first() == QLatin1String(kFinished) || fields.first() == QLatin1String(kStarted));
+    const QStringList fields =
+        payload.split(QLatin1String(kSeparator), Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const bool event = !fields.isEmpty() && (fields.first() == QLatin1String(kFinished) ||
+                                             fields.first() == QLatin1String(kStarted));
     if (fields.size() < 2 || (event && fields.size() != 3)) {
         qWarning() << "Message: wrong output payload:" << payload;
         return QStringList();

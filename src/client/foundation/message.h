@@ -12,7 +12,12 @@ namespace Utils {
 class Message
 {
 public:
-    enum Kind { NoEvent = 0, Started = 1, Finished = 2 };
+    enum Kind
+    {
+        NoEvent = 0,
+        Started = 1,
+        Finished = 2
+    };
 
     // "<id>,<reply name>::<payload>"; id 0 when the line cannot be routed.
     static Message parseDaemonProxyMessage(const QString& line);

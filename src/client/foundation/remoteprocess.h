@@ -14,7 +14,12 @@ class RemoteProcess : public QObject
     Q_OBJECT
 
 public:
-    enum RemoteProcessState { NotRunning = 0, Starting = 1, Running = 2 };
+    enum RemoteProcessState
+    {
+        NotRunning = 0,
+        Starting = 1,
+        Running = 2
+    };
     Q_ENUM(RemoteProcessState)
 
     RemoteProcess(const QString& tag, bool flag, QObject* parent);

@@ -19,36 +19,42 @@ class Settings : public QSettings
     Q_OBJECT
 
     Q_PROPERTY(int killSwitch READ killSwitch WRITE setKillSwitch NOTIFY killSwitchChanged)
-    Q_PROPERTY(bool connectOnStartup READ connectOnStartup WRITE setConnectOnStartup NOTIFY connectOnStartupChanged)
+    Q_PROPERTY(
+        bool connectOnStartup READ connectOnStartup WRITE setConnectOnStartup NOTIFY connectOnStartupChanged)
     Q_PROPERTY(bool verboseConnectionMessage READ verboseConnectionMessage WRITE setVerboseConnectionMessage
                    NOTIFY verboseConnectionMessageChanged)
-    Q_PROPERTY(bool runClientInTray READ runClientInTray WRITE setRunClientInTray NOTIFY runClientInTrayChanged)
+    Q_PROPERTY(
+        bool runClientInTray READ runClientInTray WRITE setRunClientInTray NOTIFY runClientInTrayChanged)
     Q_PROPERTY(bool startMinimized READ startMinimized WRITE setStartMinimized NOTIFY startMinimizedChanged)
     Q_PROPERTY(bool tcp READ tcp WRITE setTcp NOTIFY tcpChanged)
-    Q_PROPERTY(bool launchOnStartup READ launchOnStartup WRITE setLaunchOnStartup NOTIFY launchOnStartupChanged)
+    Q_PROPERTY(
+        bool launchOnStartup READ launchOnStartup WRITE setLaunchOnStartup NOTIFY launchOnStartupChanged)
     Q_PROPERTY(bool isSystemTrayAvailable READ isSystemTrayAvailable NOTIFY systemTrayAvailableChanged)
-    Q_PROPERTY(bool enableNotifications READ enableNotifications WRITE setEnableNotifications
-                   NOTIFY enableNotificationsChanged)
-    Q_PROPERTY(bool enableBetaUpdates READ enableBetaUpdates WRITE setEnableBetaUpdates NOTIFY enableBetaUpdatesChanged)
+    Q_PROPERTY(bool enableNotifications READ enableNotifications WRITE setEnableNotifications NOTIFY
+                   enableNotificationsChanged)
+    Q_PROPERTY(bool enableBetaUpdates READ enableBetaUpdates WRITE setEnableBetaUpdates NOTIFY
+                   enableBetaUpdatesChanged)
     Q_PROPERTY(Encryption encryption READ encryption WRITE setEncryption NOTIFY encryptionChanged)
-    Q_PROPERTY(bool encryptionDefault READ encryptionDefault WRITE setEncryptionDefault NOTIFY encryptionDefaultChanged)
+    Q_PROPERTY(bool encryptionDefault READ encryptionDefault WRITE setEncryptionDefault NOTIFY
+                   encryptionDefaultChanged)
     Q_PROPERTY(bool sendLogs READ sendLogs WRITE setSendLogs NOTIFY sendLogsChanged)
     Q_PROPERTY(QString location READ location WRITE setLocation NOTIFY locationChanged)
     Q_PROPERTY(QString tmpLocation READ tmpLocation WRITE setTmpLocation)
     Q_PROPERTY(QString serverName READ serverName WRITE setServerName NOTIFY serverNameChanged)
-    Q_PROPERTY(QString exitServerName READ exitServerName WRITE setExitServerName NOTIFY exitServerNameChanged)
+    Q_PROPERTY(
+        QString exitServerName READ exitServerName WRITE setExitServerName NOTIFY exitServerNameChanged)
     Q_PROPERTY(int addon READ addon WRITE setAddon NOTIFY addonChanged)
-    Q_PROPERTY(QString multihopEntryLocation READ multihopEntryLocation WRITE setmultihopEntryLocation
-                   NOTIFY multihopEntryLocationChanged)
-    Q_PROPERTY(qint64 connectionFeedbackTimestamp READ connectionFeedbackTimestamp
-                   WRITE setConnectionFeedbackTimestamp NOTIFY connectionFeedbackTimestampChanged)
+    Q_PROPERTY(QString multihopEntryLocation READ multihopEntryLocation WRITE setmultihopEntryLocation NOTIFY
+                   multihopEntryLocationChanged)
+    Q_PROPERTY(qint64 connectionFeedbackTimestamp READ connectionFeedbackTimestamp WRITE
+                   setConnectionFeedbackTimestamp NOTIFY connectionFeedbackTimestampChanged)
     Q_PROPERTY(bool mtuDefault READ mtuDefault WRITE setMtuDefault NOTIFY mtuDefaultChanged)
     Q_PROPERTY(int mtu READ mtu WRITE setMTU NOTIFY mtuChanged)
     Q_PROPERTY(bool themeDark READ themeDark WRITE setThemeDark NOTIFY themeDarkChanged)
-    Q_PROPERTY(QStringList splitTunnelingExcludeList READ splitTunnelingExcludeList WRITE setSplitTunnelingExcludeList
-                   NOTIFY splitTunnelingExcludeListChanged)
-    Q_PROPERTY(bool splitTunnelingEnabled READ splitTunnelingEnabled WRITE setSplitTunnelingEnabled
-                   NOTIFY splitTunnelingEnabledChanged)
+    Q_PROPERTY(QStringList splitTunnelingExcludeList READ splitTunnelingExcludeList WRITE
+                   setSplitTunnelingExcludeList NOTIFY splitTunnelingExcludeListChanged)
+    Q_PROPERTY(bool splitTunnelingEnabled READ splitTunnelingEnabled WRITE setSplitTunnelingEnabled NOTIFY
+                   splitTunnelingEnabledChanged)
 
     // Protocol and WireGuard.
     Q_PROPERTY(bool wireguardUse READ wireguardUse WRITE setWireguardUse NOTIFY wireguardUseChanged)
@@ -56,12 +62,13 @@ class Settings : public QSettings
     Q_PROPERTY(QString wireguardPubKey READ wireguardPub NOTIFY wireguardPubChanged)
     Q_PROPERTY(QString wireguardIPv4 READ wireguardIPv4 NOTIFY wireguardIPv4Changed)
     Q_PROPERTY(QDateTime wireguardUpdateTime READ wireguardUpdateTime NOTIFY wireguardUpdateTimeChanged)
-    Q_PROPERTY(uint32_t wireguardUpdatePeriod READ wireguardUpdatePeriod WRITE setWireguardUpdatePeriod
-                   NOTIFY wireguardUpdatePeriodChanged)
+    Q_PROPERTY(uint32_t wireguardUpdatePeriod READ wireguardUpdatePeriod WRITE setWireguardUpdatePeriod NOTIFY
+                   wireguardUpdatePeriodChanged)
     Q_PROPERTY(bool wireguardRegenTest READ wireguardRegenTest NOTIFY wireguardRegenTestChanged)
 
 public:
-    enum Encryption {
+    enum Encryption
+    {
         Aes128Gcm = 0,
         Aes256Gcm = 1,
         Chacha20Poly1305 = 2,

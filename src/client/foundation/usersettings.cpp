@@ -2,7 +2,6 @@
 #include "foundation/usersettings.h"
 
 #include "foundation/settings.h"
-
 #include "qarn/buildconfig.h"
 
 #include <QDebug>
@@ -13,9 +12,8 @@ namespace Qarn {
 const char* const UserSettings::kKeychainService = "QARN";
 
 UserSettings::UserSettings()
-    : QSettings(Settings::appOrganizationName(), Settings::appName())
-    , m_accountKey(QStringLiteral(QARN_WEBSITE))
-    , m_keychain(QString::fromLatin1(kKeychainService))
+    : QSettings(Settings::appOrganizationName(), Settings::appName()),
+      m_accountKey(QStringLiteral(QARN_WEBSITE)), m_keychain(QString::fromLatin1(kKeychainService))
 {
     init();
     if (!m_loaded)

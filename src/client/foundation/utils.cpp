@@ -17,7 +17,8 @@ namespace Utils {
 
 namespace {
 
-struct WordPair {
+struct WordPair
+{
     const char* falseWord;
     const char* trueWord;
 };
@@ -114,8 +115,8 @@ QTemporaryFile* createTempFile(const char* source)
         bool ok = copy->open() && copy->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QByteArray data = ok ? input.readAll() : QByteArray();
         // A short copy would hand a truncated template on, so every byte must land.
-        ok = ok && input.error() == QFileDevice::NoError && copy->write(data) == data.size()
-             && copy->flush() && copy->seek(0);
+        ok = ok && input.error() == QFileDevice::NoError && copy->write(data) == data.size() &&
+             copy->flush() && copy->seek(0);
         if (!ok)
             copy.reset();
     }

@@ -11,7 +11,8 @@ namespace Qarnet {
 namespace Utils {
 
 // Which pair of words BoolToString uses; the word for false comes first.
-enum B2SWORDING {
+enum B2SWORDING
+{
     FALSE_TRUE = 0,
     DISABLED_ENABLED = 1,
     INACTIVATED_ACTIVATED = 2,

@@ -8,7 +8,6 @@
 #include <array>
 #include <csignal>
 #include <cstring>
-
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,14 +71,22 @@ char* numberText(long value, char* buffer, size_t size)
 const char* signalName(int signal)
 {
     switch (signal) {
-    case SIGSEGV: return "SIGSEGV";
-    case SIGBUS: return "SIGBUS";
-    case SIGFPE: return "SIGFPE";
-    case SIGILL: return "SIGILL";
-    case SIGABRT: return "SIGABRT";
-    case SIGTRAP: return "SIGTRAP";
-    case SIGSYS: return "SIGSYS";
-    default: return "signal";
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGTRAP:
+        return "SIGTRAP";
+    case SIGSYS:
+        return "SIGSYS";
+    default:
+        return "signal";
     }
 }
 
@@ -89,7 +96,8 @@ void onFatalSignal(int signal, siginfo_t*, void*)
         g_handling = 1;
         char name[kTextSize + 64];
         char number[32];
-        std::memcpy(name, g_pathPrefix, sizeof(g_pathPrefix)); // prefix is NUL-terminated, shorter than kTextSize - 64
+        std::memcpy(name, g_pathPrefix,
+                    sizeof(g_pathPrefix)); // prefix is NUL-terminated, shorter than kTextSize - 64
         std::strcat(name, numberText(long(getpid()), number, sizeof(number)));
         std::strcat(name, "-");
         std::strcat(name, signalName(signal));
@@ -127,9 +135,9 @@ bool CrashHandlerLinux::install(const Options& options)
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     // One run's reports share the start time in their names; pid and signal finish them.
-    const QByteArray prefix = QFile::encodeName(folder) + '/'
-                              + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd--hh-mm-ss")).toLatin1()
-                              + '-';
+    const QByteArray prefix =
+        QFile::encodeName(folder) + '/' +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd--hh-mm-ss")).toLatin1() + '-';
     if (size_t(prefix.size()) >= kTextSize - 64)
         return false;
     copyText(g_pathPrefix, sizeof(g_pathPrefix), prefix);
@@ -149,7 +157,9 @@ bool CrashHandlerLinux::install(const Options& options)
 
     if (g_installed)
         return true;
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);

@@ -10,7 +10,8 @@ namespace Utils {
 class CrashHandlerLinux
 {
 public:
-    struct Options {
+    struct Options
+    {
         QByteArray release;
         QByteArray environment;
         QByteArray databasePath;

@@ -48,8 +48,8 @@ QHash<QString, QString> readDesktopEntry(const QString& path)
 
 QString LoginItemsLinux::desktopFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart/")
-           + QLatin1String(kDesktopFileName);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/autostart/") + QLatin1String(kDesktopFileName);
 }
 
 QString LoginItemsLinux::execValue(const QString& program)
@@ -58,7 +58,8 @@ QString LoginItemsLinux::execValue(const QString& program)
     // literal % is doubled, and the value as a whole escapes each backslash once more.
     QString quoted;
     for (const QChar ch : program) {
-        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') || ch == QLatin1Char('\\'))
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('`') || ch == QLatin1Char('$') ||
+            ch == QLatin1Char('\\'))
             quoted += QLatin1Char('\\');
         quoted += ch;
     }
@@ -74,8 +75,8 @@ bool LoginItemsLinux::enabled()
     if (self.isEmpty())
         return false;
     const QHash<QString, QString> entry = readDesktopEntry(desktopFilePath());
-    return entry.value(QStringLiteral("Exec")) == execValue(self)
-           && entry.value(QStringLiteral("Hidden")) != QLatin1String("true");
+    return entry.value(QStringLiteral("Exec")) == execValue(self) &&
+           entry.value(QStringLiteral("Hidden")) != QLatin1String("true");
 }
 
 void LoginItemsLinux::setEnabled(bool enable)

@@ -32,7 +32,8 @@ QString MachineId::fromMachineIdText(const QByteArray& text)
 
     // The machine id keys an HMAC over the application's own id; the first 16 bytes become a
     // version-4 style UUID.
-    QByteArray digest = QMessageAuthenticationCode::hash(application, machine, QCryptographicHash::Sha256).left(16);
+    QByteArray digest =
+        QMessageAuthenticationCode::hash(application, machine, QCryptographicHash::Sha256).left(16);
     digest[6] = char((digest[6] & 0x0f) | 0x40);
     digest[8] = char((digest[8] & 0x3f) | 0x80);
     return QUuid::fromRfc4122(digest).toString(QUuid::WithoutBraces).toUpper();
