@@ -30,16 +30,23 @@ std::string unquote(const std::string& s)
 }
 } // namespace
 
+// The build's folders: from ctest's environment, else from where this helper was built.
+static std::string folder(const char* variable, const char* builtIn)
+{
+    const char* value = std::getenv(variable);
+    return value && *value ? value : builtIn;
+}
+
 std::string NetnsTestbed::script()
 {
-    const char* source = std::getenv("QARN_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/testbed/testbed.sh";
+    return folder("QARN_SOURCE_DIR", QARN_TEST_SOURCE_DIR) + "/tests/testbed/testbed.sh";
 }
 
 NetnsTestbed::NetnsTestbed(const std::string& name)
 {
-    const std::string command =
-        "TESTBED_OWNER_PID=" + std::to_string(::getpid()) + " " + shellQuote(script()) + " up " + shellQuote(name);
+    const std::string command = "TESTBED_OWNER_PID=" + std::to_string(::getpid()) +
+                                " QARN_BUILD_DIR=" + shellQuote(folder("QARN_BUILD_DIR", QARN_TEST_BUILD_DIR)) + " " +
+                                shellQuote(script()) + " up " + shellQuote(name);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return;

@@ -10,6 +10,8 @@ class KillQarn : public Command
 public:
     KillQarn(std::uint64_t messageId, const std::string& commandLine);
     bool run(Session* session) override;
+    bool killOpenVPN(Session* session);
+    bool killWireGuard(Session* session);
 };
 
 } // namespace Qarnet::Daemon

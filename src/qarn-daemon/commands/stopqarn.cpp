@@ -1,7 +1,9 @@
 // The stopqarn command: asks the tunnel program to stop; and the WireGuard tear-down at start-up.
 #include "qarn-daemon/commands/stopqarn.h"
 
+#include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/platform.h"
 
 namespace Qarnet::Daemon {
 
@@ -12,19 +14,38 @@ StopQarn::StopQarn(std::uint64_t messageId, const std::string& commandLine) : Co
     m_valid = hasTokens(2);
 }
 
-bool StopQarn::run(Session* /*session*/)
+bool StopQarn::run(Session* session)
 {
     if (!isValid()) {
         return false;
     }
-    Log::errorMsg(objectName(), "Not available yet");
+    return token(1) == "openvpn" ? stopOpenVPN() : stopWireGuard(session);
+}
+
+bool StopQarn::stopWireGuard(Session* session)
+{
+    Log::infoMsg(objectName(), "Stop WireGuard");
+    return runAsync(Platform::commandToKillProcessIfRunning("wgward"), session);
+}
+
+// The GUI has already asked openvpn to stop over the management connection; this only ends what
+// an earlier stopqarn left running, and never the openvpn child itself.
+bool StopQarn::stopOpenVPN()
+{
+    if (processExists(m_name)) {
+        ChildProcess::terminateProcessByName(m_name);
+    } else {
+        Log::errorMsg(objectName(), "Cannot stop OpenVPN because no stopqarn process is active");
+    }
     return false;
 }
 
 bool StopQarn::wgHalt()
 {
-    Log::errorMsg("Stopqarn", "WireGuard tear-down not available yet");
-    return false;
+    const ArgumentList args = {Platform::wireGuardPath(), "--log",
+                               Log::path() + "/" + "wg-qarn-controller-terminate.log", "terminate"};
+    logCommandLineArgs("Stopqarn", args);
+    return ChildProcess::runChildProcessDetached(args);
 }
 
 } // namespace Qarnet::Daemon

@@ -10,9 +10,13 @@ class StopQarn : public Command
 public:
     StopQarn(std::uint64_t messageId, const std::string& commandLine);
     bool run(Session* session) override;
+    bool stopWireGuard(Session* session);
 
     // Tears down a WireGuard tunnel left from an earlier run (detached; no reply).
     static bool wgHalt();
+
+private:
+    bool stopOpenVPN();
 };
 
 } // namespace Qarnet::Daemon

@@ -1,0 +1,77 @@
+// Runs a copy of qarn-daemon in a program directory of its own (stand-in tunnel programs, or a link
+// to the real openvpn), optionally inside a network namespace, and talks to it over its socket as
+// the GUI does.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+#include <sys/types.h>
+
+namespace QarnTest {
+
+class DaemonHarness
+{
+public:
+    struct Options
+    {
+        bool standIns = true;  // openvpn and wgward are the recording stand-in
+        bool realOpenVpn = false; // openvpn is a link to Debian's openvpn
+        std::string netns;     // run the daemon there ("" for the test's own)
+    };
+
+    explicit DaemonHarness(const Options& options);
+    ~DaemonHarness();
+    DaemonHarness(const DaemonHarness&) = delete;
+    DaemonHarness& operator=(const DaemonHarness&) = delete;
+
+    // Starts the daemon and connects; false (with the reason in error()) if either fails.
+    bool start();
+    // Sends "CMD <id>,<line>" and waits for its ACK.
+    bool send(std::uint64_t id, const std::string& line);
+    // The payloads of the REPLY frames so far.
+    std::vector<std::string> replies() const;
+    bool waitForReply(const std::string& payload, std::chrono::milliseconds timeout);
+    // Everything the daemon logged so far (its console output).
+    std::string log() const;
+    bool waitForLog(const std::string& text, std::chrono::milliseconds timeout) const;
+    // The argument lists the stand-in named so was started with, oldest first.
+    std::vector<std::vector<std::string>> calls(const std::string& name) const;
+    bool waitForCalls(const std::string& name, size_t count, std::chrono::milliseconds timeout) const;
+    // The file a stand-in copied from its --config or -c argument, and that argument's "uid mode".
+    std::string calledConfig(const std::string& name, size_t index) const;
+    std::string calledConfigStat(const std::string& name, size_t index) const;
+
+    const std::string& programDir() const { return m_programDir; }
+    const std::string& workDir() const { return m_workDir; }
+    const std::string& logDir() const { return m_logDir; }
+    const std::string& error() const { return m_error; }
+    pid_t daemonPid() const { return m_pid; }
+
+private:
+    void readFrames();
+    std::vector<std::string> recordFiles(const std::string& name) const;
+
+    Options m_options;
+    std::string m_workDir;
+    std::string m_programDir;
+    std::string m_logDir;
+    std::string m_standInDir;
+    std::string m_socketPath;
+    std::string m_outputPath;
+    std::string m_error;
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::thread m_reader;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::string> m_replies;
+    size_t m_acks = 0;
+    std::string m_version;
+};
+
+} // namespace QarnTest

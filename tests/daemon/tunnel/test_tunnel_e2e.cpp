@@ -1,0 +1,101 @@
+// End to end in the namespace test bed: the daemon in the client namespace takes startqarn over
+// its socket and runs the real openvpn, which reaches the real server through this test's
+// management server; a ping crosses the tunnel and killqarn ends it.
+#include "daemonharness.h"
+#include "managementserver.h"
+#include "support/netnstestbed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+using namespace std::chrono_literals;
+using QarnTest::DaemonHarness;
+using QarnTest::ManagementServer;
+using QarnTest::NetnsTestbed;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool waitForText(const std::string& path, const std::string& text, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (readFile(path).find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::string inQuotes(const std::string& s)
+{
+    return "\"" + s + "\"";
+}
+
+TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
+{
+    NetnsTestbed testbed("tunnel-e2e");
+    ASSERT_TRUE(testbed.up());
+    DaemonHarness daemon({false, true, testbed.clientNs()});
+    ASSERT_TRUE(daemon.start()) << daemon.error();
+    ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
+                                testbed.value("OVPN_PASSWORD"));
+    ASSERT_TRUE(management.listening());
+    management.start();
+
+    struct Kind
+    {
+        const char* name;
+        const char* tunnelServer;
+    } kinds[] = {{"udp", "10.8.0.1"}, {"tcp-crypt", "10.8.3.1"}};
+    std::uint64_t id = 1;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string dir = daemon.workDir() + "/client " + kind.name;
+        const std::string config = dir + "/qarn.ovpn";
+        const std::string password = dir + "/mgmt pass";
+        const std::string log = dir + "/openvpn log.log";
+        const std::string make = "mkdir -p '" + dir + "' && printf 'mgmt secret\\n' > '" + password + "' && : > '" + log + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        ASSERT_TRUE(testbed.writeOpenVpnConfig(kind.name, config));
+
+        const std::uint64_t start = id++;
+        ASSERT_TRUE(daemon.send(start, "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " + inQuotes(log)));
+        ASSERT_TRUE(waitForText(log, "Initialization Sequence Completed", 20s)) << readFile(log) << daemon.log();
+        EXPECT_TRUE(management.waitForLine(">PASSWORD:Need 'Auth'", 1s));
+        EXPECT_EQ(testbed.runInClient(std::string("ping -q -c 1 -W 2 ") + kind.tunnelServer + " >/dev/null"), 0);
+
+        const std::uint64_t kill = id++;
+        ASSERT_TRUE(daemon.send(kill, "killqarn openvpn"));
+        EXPECT_TRUE(daemon.waitForReply(std::to_string(kill) + ",killqarn::FINISHED::status::0", 10s));
+        EXPECT_TRUE(daemon.waitForReply(std::to_string(start) + ",openvpn::FINISHED::status::0", 10s)) << daemon.log();
+    }
+
+    std::this_thread::sleep_for(200ms);
+    const auto replies = daemon.replies();
+    for (std::uint64_t i = 1; i < id; ++i) {
+        const std::string name = i % 2 ? "openvpn" : "killqarn";
+        size_t started = 0, finished = 0;
+        for (const auto& r : replies) {
+            started += r.rfind(std::to_string(i) + "," + name + "::STARTED::", 0) == 0;
+            finished += r.rfind(std::to_string(i) + "," + name + "::FINISHED::", 0) == 0;
+        }
+        EXPECT_EQ(started, 1u) << "request " << i;
+        EXPECT_EQ(finished, 1u) << "request " << i;
+    }
+    EXPECT_EQ(replies.size(), 2 * (id - 1));
+    for (const auto& line : management.lines()) {
+        EXPECT_EQ(line.find("Verification Failed"), std::string::npos) << line;
+    }
+}
+
+} // namespace
