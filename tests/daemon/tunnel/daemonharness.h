@@ -46,6 +46,8 @@ public:
     std::string calledConfig(const std::string& name, size_t index) const;
     std::string calledConfigStat(const std::string& name, size_t index) const;
 
+    // Where the stand-ins record their calls (and look for "hold-terminate").
+    const std::string& standInDir() const { return m_standInDir; }
     const std::string& programDir() const { return m_programDir; }
     const std::string& workDir() const { return m_workDir; }
     const std::string& logDir() const { return m_logDir; }

@@ -1,6 +1,6 @@
 // A stand-in for openvpn and wgward in a test program directory: records its arguments, copies
 // what it was handed, writes to its log as openvpn would, and runs until signalled when the real
-// program would.
+// program would (or, for a terminate, while the test holds it back).
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +45,11 @@ int main(int argc, char** argv)
         }
     }
     ::rename((record + ".tmp").c_str(), record.c_str());
+    // A test holds a terminate back while this file exists (at most 10 s).
+    const std::string hold = std::string(dir ? dir : "/tmp") + "/hold-terminate";
+    for (int i = 0; !runs && i < 100 && ::access(hold.c_str(), F_OK) == 0; ++i) {
+        usleep(100 * 1000);
+    }
     if (!runs) {
         return 0;
     }

@@ -196,6 +196,30 @@ TEST_F(TunnelCommands, KillWireGuardTwiceRunsTwoTerminates)
                                                "terminate"};
     EXPECT_EQ(calls[1], expected);
     EXPECT_EQ(calls[2], expected);
+
+    // Only the exact word openvpn selects OpenVPN.
+    ASSERT_TRUE(daemon.send(3, "killqarn OpenVPN"));
+    EXPECT_TRUE(daemon.waitForReply(reply(3, "killqarn", false, 0), 5s));
+    ASSERT_EQ(daemon.calls("wgward").size(), 4u);
+    EXPECT_EQ(daemon.calls("wgward")[3], expected);
+}
+
+TEST_F(TunnelCommands, KillOpenVpnWaitsForTheRunningKill)
+{
+    ASSERT_TRUE(daemon.waitForCalls("wgward", 1, 5s));
+    const std::string hold = daemon.standInDir() + "/hold-terminate";
+    writeFile(hold, "");
+    ASSERT_TRUE(daemon.send(1, "killqarn wireguard"));
+    ASSERT_TRUE(daemon.waitForReply(reply(1, "killqarn", true, 0), 5s));
+    ASSERT_TRUE(daemon.send(2, "killqarn openvpn"));
+    EXPECT_TRUE(daemon.waitForLog("{Killqarn} Cannot killOpenVPN because another process is active", 5s));
+    fs::remove(hold);
+    EXPECT_TRUE(daemon.waitForReply(reply(1, "killqarn", false, 0), 15s));
+    // Once that kill has ended, the next one runs.
+    ASSERT_TRUE(daemon.send(3, "killqarn openvpn"));
+    EXPECT_TRUE(daemon.waitForReply(reply(3, "killqarn", true, 0), 5s));
+    EXPECT_TRUE(daemon.waitForReply(reply(3, "killqarn", false, 1), 5s)); // pkill found nothing
+    EXPECT_EQ(repliesFor(2), 0u);
 }
 
 TEST_F(TunnelCommands, RefusedRequestsStartNothing)
