@@ -154,6 +154,19 @@ bool DaemonHarness::start()
         fs::create_symlink("/usr/sbin/openvpn", m_programDir + "/openvpn", ec);
     }
 
+    if (m_options.realWireGuard) {
+        const std::string from = std::string(bundle) + "/";
+        const std::string wgward = m_programDir + "/vpn-controller/wgward/wgward";
+        fs::remove(wgward, ec);
+        for (const char* file : {"vpn-controller/wgward/wgward", "wg-updown", "bash", "wg"}) {
+            fs::copy(from + file, m_programDir + "/" + file, fs::copy_options::copy_symlinks, ec);
+            if (ec) {
+                m_error = std::string("cannot copy ") + file + ": " + ec.message();
+                return false;
+            }
+        }
+    }
+
     std::vector<std::string> args;
     if (!m_options.netns.empty()) {
         args = {"/usr/sbin/ip", "netns", "exec", m_options.netns};

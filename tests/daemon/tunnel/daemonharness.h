@@ -21,6 +21,7 @@ public:
     {
         bool standIns = true;  // openvpn and wgward are the recording stand-in
         bool realOpenVpn = false; // openvpn is a link to Debian's openvpn
+        bool realWireGuard = false; // the bundle's wgward, wg-updown, bash and wg
         std::string netns;     // run the daemon there ("" for the test's own)
     };
 

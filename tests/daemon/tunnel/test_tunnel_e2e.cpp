@@ -45,7 +45,7 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
 {
     NetnsTestbed testbed("tunnel-e2e");
     ASSERT_TRUE(testbed.up());
-    DaemonHarness daemon({false, true, testbed.clientNs()});
+    DaemonHarness daemon({false, true, false, testbed.clientNs()});
     ASSERT_TRUE(daemon.start()) << daemon.error();
     ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
                                 testbed.value("OVPN_PASSWORD"));
@@ -96,6 +96,37 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
     for (const auto& line : management.lines()) {
         EXPECT_EQ(line.find("Verification Failed"), std::string::npos) << line;
     }
+}
+
+TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
+{
+    NetnsTestbed testbed("tunnel-wg-e2e");
+    ASSERT_TRUE(testbed.up());
+    DaemonHarness daemon({false, false, true, testbed.clientNs()});
+    ASSERT_TRUE(daemon.start()) << daemon.error();
+    const std::string config = daemon.workDir() + "/wg qarn.conf";
+    {
+        std::ofstream out(config);
+        out << "[Interface]\nPrivateKey = " << testbed.value("WG_CLIENT_PRIVKEY") << "\nAddress = "
+            << testbed.value("WG_CLIENT_ADDR") << "/32\nDNS = " << testbed.value("WG_SERVER_ADDR") << "\n\n[Peer]\n"
+            << "PublicKey = " << testbed.value("WG_SERVER_PUBKEY") << "\nAllowedIPs = 0.0.0.0/0\nEndpoint = "
+            << testbed.value("WG_ENDPOINT") << "\n";
+    }
+
+    ASSERT_TRUE(daemon.send(1, "startqarn wireguard " + inQuotes(config) + " \"no-need\" \"no-need\""));
+    ASSERT_TRUE(daemon.waitForReply("1,openvpn::STARTED::status::0", 5s));
+    bool up = false;
+    for (int i = 0; i < 100 && !up; ++i) {
+        up = testbed.runInClient("ping -q -c 1 -W 1 " + testbed.value("WG_SERVER_ADDR") + " >/dev/null 2>&1") == 0;
+    }
+    EXPECT_TRUE(up) << readFile(daemon.logDir() + "/wg-qarn-controller.log")
+                    << readFile(daemon.programDir() + "/wg-qarn-connection.log");
+
+    // stopqarn wireguard: wgward's run takes the tunnel down and ends with status 0.
+    ASSERT_TRUE(daemon.send(2, "stopqarn wireguard"));
+    EXPECT_TRUE(daemon.waitForReply("2,stopqarn::FINISHED::status::0", 10s));
+    EXPECT_TRUE(daemon.waitForReply("1,openvpn::FINISHED::status::0", 15s)) << daemon.log();
+    EXPECT_NE(testbed.runInClient("ip link show wg-qarn >/dev/null 2>&1"), 0);
 }
 
 } // namespace
