@@ -262,7 +262,8 @@ cmd_up() {
     ip -n "$srv" addr add "$PUBLIC_DNS_ADDR/32" dev lo
     ip netns exec "$srv" sysctl -qw net.ipv4.ip_forward=1
     # ip netns exec binds these over /etc/resolv.conf in its private mount namespace.
-    mkdir -p "/etc/netns/$cli"
+    # Another test bed's down may remove an empty /etc/netns between the two steps of mkdir -p.
+    for _ in 1 2 3; do mkdir -p "/etc/netns/$cli" 2>/dev/null && break; done
     echo "nameserver $DNS_ADDR" > "/etc/netns/$cli/resolv.conf"
 
     write_verify_script "$dir/verify.sh"
