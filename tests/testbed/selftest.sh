@@ -80,10 +80,10 @@ check "down is safe a second time" "$TESTBED_SCRIPT" down "$id"
 mkdir "$work/badpki"
 cp "$TESTBED_PKI_DIR"/{ca.crt,server.crt,ta.key} "$work/badpki/"
 echo broken > "$work/badpki/server.key"
-before=$(ip netns list | wc -l)
-check "a failed start reports failure" bash -c "! TESTBED_PKI_DIR='$work/badpki' '$TESTBED_SCRIPT' up broken >/dev/null 2>&1"
-check "a failed start leaves no namespace" test "$(ip netns list | wc -l)" = "$before"
-check "a failed start leaves no state" bash -c "! ls -d /run/qarn-testbed/broken-* >/dev/null 2>&1"
+broken="broken$$"
+check "a failed start reports failure" bash -c "! TESTBED_PKI_DIR='$work/badpki' '$TESTBED_SCRIPT' up $broken >/dev/null 2>&1"
+check "a failed start leaves no namespace" bash -c "! ip netns list | grep -q 'qtb-$broken-'"
+check "a failed start leaves no state" bash -c "! ls -d /run/qarn-testbed/$broken-* >/dev/null 2>&1"
 
 # sweep removes a test bed whose owner has gone.
 sleep 0 & dead=$!; wait $dead
