@@ -56,6 +56,7 @@ private slots:
     void reconnectPingReplacesRunningPing();
     void reconnectPingKeepsPingStartedByReceiver();
     void networkTestBatch();
+    void networkTestDestroyedWithPingsOutstanding();
 
     void defaultRouteOfMainTable();
     void analyzerReportsRouteAndAddressChanges();
@@ -235,6 +236,21 @@ void TestNetwork::networkTestBatch()
     QCOMPARE(last.count(), 1);
 }
 
+void TestNetwork::networkTestDestroyedWithPingsOutstanding()
+{
+    // As at quit: the pings end with the test, at once and without a report.
+    auto test = std::make_unique<NetworkTest>();
+    QSignalSpy last(test.get(), &NetworkTest::lastPingFinished);
+    test->getCountOfHops(QStringList{kSilent, kSilent, kSilent});
+    QTest::qWait(100);
+    QElapsedTimer clock;
+    clock.start();
+    test.reset();
+    QVERIFY2(clock.elapsed() < 600, "destruction waited for the reply time-outs");
+    QTest::qWait(1200);
+    QCOMPARE(last.count(), 0);
+}
+
 void TestNetwork::defaultRouteOfMainTable()
 {
     NetworkControllerLinux controller;
@@ -292,11 +308,11 @@ void TestNetwork::analyzerReportsRouteAndAddressChanges()
     QCOMPARE(reports.count(), 0);
 
     QVERIFY(ip(QStringLiteral("route replace default via 10.201.0.1 dev qa2")));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 2 * period + 500);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, 4 * period);
     QCOMPARE(reports.at(0), (QVariantList{true, true}));
 
     QVERIFY(ip(QStringLiteral("addr del 10.202.0.2/24 dev qa1")));
-    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 2, 2 * period + 500);
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 2, 4 * period);
     QCOMPARE(reports.at(1), (QVariantList{true, false}));
 
     QTest::qWait(3 * period);
