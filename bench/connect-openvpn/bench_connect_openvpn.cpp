@@ -72,7 +72,11 @@ int main()
         std::fprintf(stderr, "connect-openvpn: the test bed did not come up\n");
         return 1;
     }
-    DaemonHarness daemon({false, true, testbed.clientNs()});
+    DaemonHarness::Options options;
+    options.standIns = false;
+    options.realOpenVpn = true;
+    options.netns = testbed.clientNs();
+    DaemonHarness daemon(options);
     if (!daemon.start()) {
         std::fprintf(stderr, "connect-openvpn: %s\n", daemon.error().c_str());
         return 1;
