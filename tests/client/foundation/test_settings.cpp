@@ -1,11 +1,10 @@
 // The settings store: every key with its default and a changed value that is on disk before the
 // setter returns and survives a reload; derived answers; the protocol switches; the private key
 // that lives only in the keychain (a real gnome-keyring in a private D-Bus session).
-#include "foundation/settings.h"
-
 #include "foundation/appkeychain.h"
 #include "foundation/debug.h"
 #include "foundation/linux/loginitemslinux.h"
+#include "foundation/settings.h"
 #include "foundation/usersettings.h"
 #include "foundation/utils.h"
 #include "qarn/buildconfig.h"
@@ -96,37 +95,56 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QVariant>("defaultValue");
         QTest::addColumn<QVariant>("changed");
-        QTest::newRow("killSwitch") << "killSwitch" << "killSwitch" << QVariant(1) << QVariant(2);
-        QTest::newRow("connectOnStartup") << "connectOnStartup" << "connectOnStartup" << QVariant(false) << QVariant(true);
-        QTest::newRow("verboseConnectionMessage") << "verboseConnectionMessage" << "verboseConnectionMessage"
-                                                  << QVariant(true) << QVariant(false);
-        QTest::newRow("startMinimized") << "startMinimized" << "startMinimized" << QVariant(false) << QVariant(true);
-        QTest::newRow("tcp") << "tcp" << "tcp" << QVariant(false) << QVariant(true);
-        QTest::newRow("enableNotifications") << "enableNotifications" << "enableNotifications" << QVariant(true)
-                                             << QVariant(false);
-        QTest::newRow("enableBetaUpdates") << "enableBetaUpdates" << "enableBetaUpdates" << QVariant(false) << QVariant(true);
-        QTest::newRow("location") << "location" << "location" << QVariant(QString()) << QVariant("se");
-        QTest::newRow("serverName") << "serverName" << "serverName" << QVariant(QString()) << QVariant("se-sto-001");
-        QTest::newRow("exitServerName") << "exitServerName" << "exitServerName" << QVariant(QString())
-                                        << QVariant("de-fra-002");
-        QTest::newRow("addon") << "addon" << "addon" << QVariant(0) << QVariant(2);
-        QTest::newRow("connectionFeedbackTimestamp") << "connectionFeedbackTimestamp" << "connectionFeedbackTimestamp"
-                                                     << QVariant(qint64(0)) << QVariant(qint64(0x1234567890LL));
-        QTest::newRow("encryption") << "encryption" << "encryption" << QVariant(1) << QVariant(0);
-        QTest::newRow("encryptionDefault") << "encryptionDefault" << "encryptionDefault" << QVariant(true)
-                                           << QVariant(false);
-        QTest::newRow("sendLogs") << "sendLogs" << "sendLogs" << QVariant(false) << QVariant(true);
-        QTest::newRow("themeDark") << "themeDark" << "theme_dark" << QVariant(false) << QVariant(true);
-        QTest::newRow("mtu") << "mtu" << "mtu" << QVariant(1500) << QVariant(1380);
-        QTest::newRow("mtuDefault") << "mtuDefault" << "mtuDefault" << QVariant(true) << QVariant(false);
-        QTest::newRow("multihopEntryLocation") << "multihopEntryLocation" << "multihopEntryLocation"
-                                               << QVariant(QString()) << QVariant("Zürich, \"x\"");
-        QTest::newRow("excludeList") << "splitTunnelingExcludeList" << "excludeList" << QVariant(QStringList())
+        QTest::newRow("killSwitch") << "killSwitch"
+                                    << "killSwitch" << QVariant(1) << QVariant(2);
+        QTest::newRow("connectOnStartup") << "connectOnStartup"
+                                          << "connectOnStartup" << QVariant(false) << QVariant(true);
+        QTest::newRow("verboseConnectionMessage")
+            << "verboseConnectionMessage"
+            << "verboseConnectionMessage" << QVariant(true) << QVariant(false);
+        QTest::newRow("startMinimized") << "startMinimized"
+                                        << "startMinimized" << QVariant(false) << QVariant(true);
+        QTest::newRow("tcp") << "tcp"
+                             << "tcp" << QVariant(false) << QVariant(true);
+        QTest::newRow("enableNotifications") << "enableNotifications"
+                                             << "enableNotifications" << QVariant(true) << QVariant(false);
+        QTest::newRow("enableBetaUpdates") << "enableBetaUpdates"
+                                           << "enableBetaUpdates" << QVariant(false) << QVariant(true);
+        QTest::newRow("location") << "location"
+                                  << "location" << QVariant(QString()) << QVariant("se");
+        QTest::newRow("serverName") << "serverName"
+                                    << "serverName" << QVariant(QString()) << QVariant("se-sto-001");
+        QTest::newRow("exitServerName") << "exitServerName"
+                                        << "exitServerName" << QVariant(QString()) << QVariant("de-fra-002");
+        QTest::newRow("addon") << "addon"
+                               << "addon" << QVariant(0) << QVariant(2);
+        QTest::newRow("connectionFeedbackTimestamp")
+            << "connectionFeedbackTimestamp"
+            << "connectionFeedbackTimestamp" << QVariant(qint64(0)) << QVariant(qint64(0x1234567890LL));
+        QTest::newRow("encryption") << "encryption"
+                                    << "encryption" << QVariant(1) << QVariant(0);
+        QTest::newRow("encryptionDefault") << "encryptionDefault"
+                                           << "encryptionDefault" << QVariant(true) << QVariant(false);
+        QTest::newRow("sendLogs") << "sendLogs"
+                                  << "sendLogs" << QVariant(false) << QVariant(true);
+        QTest::newRow("themeDark") << "themeDark"
+                                   << "theme_dark" << QVariant(false) << QVariant(true);
+        QTest::newRow("mtu") << "mtu"
+                             << "mtu" << QVariant(1500) << QVariant(1380);
+        QTest::newRow("mtuDefault") << "mtuDefault"
+                                    << "mtuDefault" << QVariant(true) << QVariant(false);
+        QTest::newRow("multihopEntryLocation")
+            << "multihopEntryLocation"
+            << "multihopEntryLocation" << QVariant(QString()) << QVariant("Zürich, \"x\"");
+        QTest::newRow("excludeList") << "splitTunnelingExcludeList"
+                                     << "excludeList" << QVariant(QStringList())
                                      << QVariant(QStringList{"/usr/bin/firefox", "a, b", ""});
-        QTest::newRow("stEnable") << "splitTunnelingEnabled" << "stEnable" << QVariant(true) << QVariant(false);
-        QTest::newRow("wg_use") << "wireguardUse" << "wg_use" << QVariant(true) << QVariant(false);
-        QTest::newRow("wg_update_period") << "wireguardUpdatePeriod" << "wg_update_period" << QVariant(14U)
-                                          << QVariant(4000000000U);
+        QTest::newRow("stEnable") << "splitTunnelingEnabled"
+                                  << "stEnable" << QVariant(true) << QVariant(false);
+        QTest::newRow("wg_use") << "wireguardUse"
+                                << "wg_use" << QVariant(true) << QVariant(false);
+        QTest::newRow("wg_update_period") << "wireguardUpdatePeriod"
+                                          << "wg_update_period" << QVariant(14U) << QVariant(4000000000U);
     }
     void keyDefaultAndChange()
     {
@@ -149,7 +167,8 @@ private slots:
             QVERIFY(settings.isReady());
             QCOMPARE(text(settings.property(name)), text(defaultValue));
 
-            const QMetaProperty meta = settings.metaObject()->property(settings.metaObject()->indexOfProperty(name));
+            const QMetaProperty meta =
+                settings.metaObject()->property(settings.metaObject()->indexOfProperty(name));
             QSignalSpy spy(&settings, meta.notifySignal());
             QVERIFY(settings.setProperty(name, changed));
             QCOMPARE(spy.count(), 1);
@@ -183,12 +202,32 @@ private slots:
         QSettings copy(fileName, QSettings::IniFormat);
         QStringList keys = copy.allKeys();
         keys.sort();
-        QStringList expected = {"addon", "connectOnStartup", "connectionFeedbackTimestamp", "enableBetaUpdates",
-                                "enableNotifications", "encryption", "exitServerName", "excludeList", "killSwitch",
-                                "location", "multihopEntryLocation", "mtu", "mtuDefault", "runClientInTray",
-                                "serverName", "stEnable", "startMinimized", "tcp", "theme_dark",
-                                "verboseConnectionMessage", "wg_ipv4", "wg_ipv6", "wg_pub", "wg_update_period",
-                                "wg_update_time", "wg_use"};
+        QStringList expected = {"addon",
+                                "connectOnStartup",
+                                "connectionFeedbackTimestamp",
+                                "enableBetaUpdates",
+                                "enableNotifications",
+                                "encryption",
+                                "exitServerName",
+                                "excludeList",
+                                "killSwitch",
+                                "location",
+                                "multihopEntryLocation",
+                                "mtu",
+                                "mtuDefault",
+                                "runClientInTray",
+                                "serverName",
+                                "stEnable",
+                                "startMinimized",
+                                "tcp",
+                                "theme_dark",
+                                "verboseConnectionMessage",
+                                "wg_ipv4",
+                                "wg_ipv6",
+                                "wg_pub",
+                                "wg_update_period",
+                                "wg_update_time",
+                                "wg_use"};
         expected.sort();
         QCOMPARE(keys, expected);
         QCOMPARE(copy.value("wg_use").toBool(), true);
@@ -221,8 +260,8 @@ private slots:
         seed("wg_update_period", 0x100000005ULL);
         Settings settings;
         QCOMPARE(settings.killSwitch(), 3);
-        QVERIFY(!settings.isKillSwitchDisabled() && !settings.isKillSwitchOnConnection()
-                && !settings.isKillSwitchPersistent());
+        QVERIFY(!settings.isKillSwitchDisabled() && !settings.isKillSwitchOnConnection() &&
+                !settings.isKillSwitchPersistent());
         QCOMPARE(int(settings.encryption()), 7);
         QCOMPARE(settings.encryptionMethod(), QString("Unknown"));
         QCOMPARE(settings.mtu(), 0);
@@ -266,7 +305,8 @@ private slots:
     {
         TempXdgHome home;
         Settings settings;
-        const struct {
+        const struct
+        {
             bool byDefault;
             Settings::Encryption encryption;
             const char* method;
@@ -313,7 +353,8 @@ private slots:
         QVERIFY(QFileInfo::exists(entry));
         QFile file(entry);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
+        QVERIFY(
+            file.readAll().contains("Exec=\"" + QCoreApplication::applicationFilePath().toUtf8() + "\"\n"));
         QVERIFY(!keysOnDisk(settings).contains("launchOnStartup"));
         QCOMPARE(Settings().launchOnStartup(), true);
 
@@ -332,6 +373,19 @@ private slots:
         QCOMPARE(settings.launchOnStartup(), false);
         settings.setLaunchOnStartup(true);
         QCOMPARE(Settings().launchOnStartup(), true);
+
+        // Switched off by the desktop's own settings: off here too, and on again when chosen.
+        for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+            QFile edited(entry);
+            QVERIFY(edited.open(QIODevice::Append));
+            edited.write(off);
+            edited.close();
+            settings.load();
+            QCOMPARE(settings.launchOnStartup(), false);
+            settings.setLaunchOnStartup(true);
+            QCOMPARE(Settings().launchOnStartup(), true);
+        }
+
         settings.setLaunchOnStartup(false);
         QVERIFY(!QFileInfo::exists(entry));
     }
@@ -346,7 +400,8 @@ private slots:
             Settings first;
             QCOMPARE(first.wireguardUse(), true);
         }
-        QCOMPARE(QSettings(Settings::appOrganizationName(), Settings::appName()).value("wg_use").toBool(), true);
+        QCOMPARE(QSettings(Settings::appOrganizationName(), Settings::appName()).value("wg_use").toBool(),
+                 true);
 
         Settings(); // (the exit save stored true)
         seed("wg_use", false);
@@ -361,8 +416,10 @@ private slots:
         {
             Settings settings;
             QStringList order;
-            connect(&settings, &Settings::wireguardUseChanged, this, [&order](bool use) { order << QString("use %1").arg(use); });
-            connect(&settings, &Settings::tmpOpenVPNUseChanged, this, [&order](bool tmp) { order << QString("tmp %1").arg(tmp); });
+            connect(&settings, &Settings::wireguardUseChanged, this,
+                    [&order](bool use) { order << QString("use %1").arg(use); });
+            connect(&settings, &Settings::tmpOpenVPNUseChanged, this,
+                    [&order](bool tmp) { order << QString("tmp %1").arg(tmp); });
 
             settings.setTmpOpenVPNUse(true);
             settings.setTmpOpenVPNUse(true);
@@ -427,7 +484,8 @@ private slots:
         TempXdgHome home;
         writeMarker();
         Settings settings;
-        QTimer::singleShot(0, &settings, [&settings] { settings.setWireguardKeyPair("bmV3ZXN0", "cHViLW5ld2VzdA=="); });
+        QTimer::singleShot(0, &settings,
+                           [&settings] { settings.setWireguardKeyPair("bmV3ZXN0", "cHViLW5ld2VzdA=="); });
         settings.setWireguardKeyPair("b2xkZXI=", "cHViLW9sZGVy");
         QCOMPARE(settings.wireguardPriv(), QString("bmV3ZXN0"));
         QCOMPARE(AppKeychain("QARN").restore("wg_priv"), QString("bmV3ZXN0"));
@@ -480,7 +538,9 @@ private slots:
             settings.save();
             user.save();
         }
-        { Settings(); }
+        {
+            Settings();
+        }
         qInstallMessageHandler(nullptr);
 
         int filesRead = 0;

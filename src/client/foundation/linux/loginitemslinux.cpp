@@ -75,8 +75,10 @@ bool LoginItemsLinux::enabled()
     if (self.isEmpty())
         return false;
     const QHash<QString, QString> entry = readDesktopEntry(desktopFilePath());
+    // Desktops switch an entry off with Hidden=true or, in GNOME's settings, with its own key.
     return entry.value(QStringLiteral("Exec")) == execValue(self) &&
-           entry.value(QStringLiteral("Hidden")) != QLatin1String("true");
+           entry.value(QStringLiteral("Hidden")) != QLatin1String("true") &&
+           entry.value(QStringLiteral("X-GNOME-Autostart-enabled")) != QLatin1String("false");
 }
 
 void LoginItemsLinux::setEnabled(bool enable)

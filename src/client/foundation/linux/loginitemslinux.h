@@ -11,7 +11,7 @@ class LoginItemsLinux
 public:
     static const char* const kDesktopFileName;
 
-    // The entry exists, is not hidden and starts this very executable.
+    // The entry exists, is not switched off and starts this very executable.
     static bool enabled();
     static void setEnabled(bool enable);
 
