@@ -22,20 +22,23 @@ namespace Qarnet {
 namespace {
 
 // A folder of the user's own in the shared temporary folder: made with mode 0700, and taken
-// only when it is a real folder owned by this user that no one else can enter.
+// only when it is a real folder owned by this user that no one else can enter. When another
+// user holds that name, a fresh folder of a unique name serves instead.
 QString privateTempFolder()
 {
     const QString base = QDir::tempPath();
     const QString path = QStringLiteral("%1/qarn-logs-%2").arg(base).arg(::getuid());
     const QByteArray native = QFile::encodeName(path);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
     struct stat status{};
-    if (::lstat(native.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::getuid())
+    if ((::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) && ::lstat(native.constData(), &status) == 0
+        && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
+        && ((status.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0))
+        return path;
+
+    QByteArray unique = native + "-XXXXXX";
+    if (!::mkdtemp(unique.data()))
         return QString();
-    if ((status.st_mode & 0077) != 0 && ::chmod(native.constData(), 0700) != 0)
-        return QString();
-    return path;
+    return QFile::decodeName(unique);
 }
 
 } // namespace

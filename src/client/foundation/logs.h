@@ -35,7 +35,7 @@ public:
     bool collectLogs(QString& archive);
 
     // A new archive path: the archive name inside a folder of the temporary folder that only
-    // this user can enter; empty when no such folder can be had.
+    // this user can enter; empty when no such folder can be made.
     QString zipPath() const;
     QString daemonLogsDir() const;
     QString installationLogPath() const;

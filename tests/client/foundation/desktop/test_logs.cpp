@@ -157,8 +157,13 @@ void TestLogs::archiveNameAndPlace()
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0700));
     QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(QDir().mkpath(path("client")));
     QVERIFY(QFile::link(path("client"), folder));
-    QCOMPARE(logs.zipPath(), QString());
+    const QString elsewhere = logs.zipPath();
+    QVERIFY2(!elsewhere.isEmpty() && !elsewhere.startsWith(folder + QLatin1Char('/')), qPrintable(elsewhere));
+    QCOMPARE(::lstat(QFile::encodeName(QFileInfo(elsewhere).path()).constData(), &status), 0);
+    QVERIFY(S_ISDIR(status.st_mode));
+    QCOMPARE(status.st_mode & 0777, mode_t(0700));
 }
 
 void TestLogs::missingInputsGiveNoArchive()
