@@ -45,7 +45,11 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
 {
     NetnsTestbed testbed("tunnel-e2e");
     ASSERT_TRUE(testbed.up());
-    DaemonHarness daemon({false, true, false, testbed.clientNs()});
+    DaemonHarness::Options options;
+    options.standIns = false;
+    options.realOpenVpn = true;
+    options.netns = testbed.clientNs();
+    DaemonHarness daemon(options);
     ASSERT_TRUE(daemon.start()) << daemon.error();
     ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
                                 testbed.value("OVPN_PASSWORD"));
@@ -102,7 +106,11 @@ TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
 {
     NetnsTestbed testbed("tunnel-wg-e2e");
     ASSERT_TRUE(testbed.up());
-    DaemonHarness daemon({false, false, true, testbed.clientNs()});
+    DaemonHarness::Options options;
+    options.standIns = false;
+    options.realWireGuard = true;
+    options.netns = testbed.clientNs();
+    DaemonHarness daemon(options);
     ASSERT_TRUE(daemon.start()) << daemon.error();
     const std::string config = daemon.workDir() + "/wg qarn.conf";
     {
