@@ -1,7 +1,6 @@
 // The crash reporter: a fatal signal in a process that started it leaves exactly one report with
 // a backtrace in the report folder and still ends the process by that signal; stopped, it leaves none.
 #include "foundation/crashreporter.h"
-
 #include "foundation/linux/machineid.h"
 
 #include <QDir>
@@ -18,8 +17,7 @@
 namespace {
 
 // Runs body in a child process and returns its wait status; the child never returns.
-template <typename Body>
-int inChild(Body body)
+template <typename Body> int inChild(Body body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -72,7 +70,8 @@ private slots:
 
         const QFileInfoList reports = QDir(QFile::decodeName(folder)).entryInfoList(QDir::Files);
         QCOMPARE(reports.size(), 1);
-        QCOMPARE(int(reports.first().permissions() & 0x0777), int(QFileDevice::ReadUser | QFileDevice::WriteUser));
+        QCOMPARE(int(reports.first().permissions() & 0x0777),
+                 int(QFileDevice::ReadUser | QFileDevice::WriteUser));
         QFile report(reports.first().absoluteFilePath());
         QVERIFY(report.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(report.readAll());

@@ -2,7 +2,6 @@
 // behind a kill and of an IPv6 firewall line behind an IPv4 one, routing of reply lines, the
 // watchdog, and the events key kept out of the log. Also the reply parser and the process proxy.
 #include "foundation/daemonproxybase.h"
-
 #include "foundation/debug.h"
 #include "foundation/logscleaner.h"
 #include "foundation/message.h"
@@ -110,10 +109,13 @@ private slots:
     {
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("ids count from 1") << QStringList{"up", "send a", "send b"} << QStringList{"1,a", "2,b"};
-        QTest::newRow("empty command takes no id") << QStringList{"up", "send", "send a"} << QStringList{"1,a"};
+        QTest::newRow("ids count from 1")
+            << QStringList{"up", "send a", "send b"} << QStringList{"1,a", "2,b"};
+        QTest::newRow("empty command takes no id")
+            << QStringList{"up", "send", "send a"} << QStringList{"1,a"};
         QTest::newRow("dropped while down, ids go on across links")
-            << QStringList{"send a", "up", "send b", "down", "send c", "up", "send d"} << QStringList{"1,b", "2,d"};
+            << QStringList{"send a", "up", "send b", "down", "send c", "up", "send d"}
+            << QStringList{"1,b", "2,d"};
         QTest::newRow("dropped while the transport is not valid")
             << QStringList{"up", "invalid", "send a", "valid", "send b"} << QStringList{"1,b"};
         QTest::newRow("start held behind a kill")
@@ -126,20 +128,24 @@ private slots:
             << QStringList{"up", "send " + kKill, "send " + kStartA, "send " + kStartB, "reply " + kKillDone}
             << QStringList{"1," + kKill, "2," + kStartB};
         QTest::newRow("reconnection clears the kill in flight")
-            << QStringList{"up", "send " + kKill, "send " + kStartA, "down", "up", "send " + kStartB, "reply " + kKillDone}
+            << QStringList{"up", "send " + kKill,   "send " + kStartA,   "down",
+                           "up", "send " + kStartB, "reply " + kKillDone}
             << QStringList{"1," + kKill, "2," + kStartB};
         QTest::newRow("a held start survives reconnection")
             << QStringList{"up", "send " + kKill, "send " + kStartA, "down", "up", "reply " + kKillDone}
             << QStringList{"1," + kKill, "2," + kStartA};
         QTest::newRow("released while down it stays held")
-            << QStringList{"up", "send " + kKill, "send " + kStartA, "down", "reply " + kKillDone, "up", "reply " + kKillDone}
+            << QStringList{"up", "send " + kKill,     "send " + kStartA, "down", "reply " + kKillDone,
+                           "up", "reply " + kKillDone}
             << QStringList{"1," + kKill, "2," + kStartA};
         QTest::newRow("IPv6 firewall held behind IPv4")
-            << QStringList{"up", "send firewall ipv4 on", "send firewall ipv6 on", "reply 1,firewall-ipv4-on::STARTED::status::0",
+            << QStringList{"up", "send firewall ipv4 on", "send firewall ipv6 on",
+                           "reply 1,firewall-ipv4-on::STARTED::status::0",
                            "reply 1,firewall-ipv4-on::FINISHED::status::0"}
             << QStringList{"1,firewall ipv4 on", "2,firewall ipv6 on"};
         QTest::newRow("both families count as IPv6")
-            << QStringList{"up", "send firewall ipv4 on", "send firewall ipv4 ipv6 on"} << QStringList{"1,firewall ipv4 on"};
+            << QStringList{"up", "send firewall ipv4 on", "send firewall ipv4 ipv6 on"}
+            << QStringList{"1,firewall ipv4 on"};
         QTest::newRow("the kill-switch forms go at once")
             << QStringList{"up", "send firewall all enable killswitch 10.0.0.1 10.0.0.2 1",
                            "send firewall mode 2 killswitch 0.0.0.0 0.0.0.0 1"}
@@ -165,8 +171,8 @@ private slots:
         if (steps.contains("send"))
             QVERIFY(log.texts().contains("{DaemonProxyBase} Command is empty, skipping"));
         if (steps.contains("send " + kStartA) && sent.size() < steps.filter("send ").size())
-            QVERIFY(log.texts().contains("{DaemonProxyBase} Startqarn command is buffered")
-                    || log.texts().contains("{DaemonProxyBase} Firewall command is buffered"));
+            QVERIFY(log.texts().contains("{DaemonProxyBase} Startqarn command is buffered") ||
+                    log.texts().contains("{DaemonProxyBase} Firewall command is buffered"));
     }
 
     void replyRouting_data()
@@ -176,23 +182,54 @@ private slots:
         QTest::addColumn<QString>("process"); // empty: not routed
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("start") << false << "7,openvpn::STARTED::status::0" << "openvpn" << "STARTED::status::0" << "";
-        QTest::newRow("path as name") << false << "7,/opt/QARN/openvpn::FINISHED::status::1" << "openvpn"
-                                      << "FINISHED::status::1" << "";
-        QTest::newRow("no payload") << false << "7,setdns" << "setdns" << "" << "";
-        QTest::newRow("id 0") << false << "0,openvpn::STARTED::status::0" << "" << "" << "";
-        QTest::newRow("id not a number") << false << "x7,openvpn::STARTED::status::0" << "" << "" << "";
-        QTest::newRow("no comma") << false << "openvpn::STARTED::status::0" << "" << "" << "";
-        QTest::newRow("nothing after the comma") << false << "7," << "" << "" << "";
-        QTest::newRow("empty name") << false << "7,::STARTED::status::0" << "" << ""
+        QTest::newRow("start") << false << "7,openvpn::STARTED::status::0"
+                               << "openvpn"
+                               << "STARTED::status::0"
+                               << "";
+        QTest::newRow("path as name") << false << "7,/opt/QARN/openvpn::FINISHED::status::1"
+                                      << "openvpn"
+                                      << "FINISHED::status::1"
+                                      << "";
+        QTest::newRow("no payload") << false << "7,setdns"
+                                    << "setdns"
+                                    << ""
+                                    << "";
+        QTest::newRow("id 0") << false << "0,openvpn::STARTED::status::0"
+                              << ""
+                              << ""
+                              << "";
+        QTest::newRow("id not a number") << false << "x7,openvpn::STARTED::status::0"
+                                         << ""
+                                         << ""
+                                         << "";
+        QTest::newRow("no comma") << false << "openvpn::STARTED::status::0"
+                                  << ""
+                                  << ""
+                                  << "";
+        QTest::newRow("nothing after the comma") << false << "7,"
+                                                 << ""
+                                                 << ""
+                                                 << "";
+        QTest::newRow("empty name") << false << "7,::STARTED::status::0"
+                                    << ""
+                                    << ""
                                     << "Message: unknown command: \"::STARTED::status::0\"";
-        QTest::newRow("name ends in a slash") << false << "7,/opt/::STARTED::status::0" << "" << ""
+        QTest::newRow("name ends in a slash") << false << "7,/opt/::STARTED::status::0"
+                                              << ""
+                                              << ""
                                               << "Message: unknown command: \"/opt/::STARTED::status::0\"";
-        QTest::newRow("stray kill reply skipped") << false << "5,killqarn::STARTED::status::0" << "" << "" << "";
-        QTest::newRow("kill reply while a kill runs") << true << "5,killqarn::STARTED::status::0" << "killqarn"
-                                                      << "STARTED::status::0" << "";
-        QTest::newRow("kill FINISHED always routed") << false << "5,killqarn::FINISHED::status::0" << "killqarn"
-                                                     << "FINISHED::status::0" << "";
+        QTest::newRow("stray kill reply skipped") << false << "5,killqarn::STARTED::status::0"
+                                                  << ""
+                                                  << ""
+                                                  << "";
+        QTest::newRow("kill reply while a kill runs") << true << "5,killqarn::STARTED::status::0"
+                                                      << "killqarn"
+                                                      << "STARTED::status::0"
+                                                      << "";
+        QTest::newRow("kill FINISHED always routed") << false << "5,killqarn::FINISHED::status::0"
+                                                     << "killqarn"
+                                                     << "FINISHED::status::0"
+                                                     << "";
     }
     void replyRouting()
     {
@@ -229,8 +266,10 @@ private slots:
                                  << "2,setdns --dns 10.0.0.1 -c --port 63345 --key";
         QTest::newRow("--key=V") << "setdns --key=Ab3dEf7hIj9kLm1n --port 63345"
                                  << "2,setdns --key= --port 63345";
-        QTest::newRow("-k V") << "setdns -k Ab3dEf7hIj9kLm1n -c" << "2,setdns -k -c";
-        QTest::newRow("tab and quotes") << "setdns\t--key\t\"Ab3dEf7hIj9kLm1n\"\t-c" << "2,setdns\t--key\t-c";
+        QTest::newRow("-k V") << "setdns -k Ab3dEf7hIj9kLm1n -c"
+                              << "2,setdns -k -c";
+        QTest::newRow("tab and quotes") << "setdns\t--key\t\"Ab3dEf7hIj9kLm1n\"\t-c"
+                                        << "2,setdns\t--key\t-c";
     }
     void eventsKeyNeverLogged()
     {
@@ -244,7 +283,8 @@ private slots:
         // The daemon gets the key, the log does not.
         QCOMPARE(proxy.sent.last(), "2," + command);
         QVERIFY(!log.contains("Ab3dEf7hIj9kLm1n"));
-        QCOMPARE(log.texts(), QStringList{"{DaemonProxyBase} Send command: \"" + QString(logged).replace('\t', "\\t") + "\""});
+        QCOMPARE(log.texts(), QStringList{"{DaemonProxyBase} Send command: \"" +
+                                          QString(logged).replace('\t', "\\t") + "\""});
     }
 
     // With the daemon absent: disconnect() at once, the initial status after one period, then one
@@ -263,8 +303,9 @@ private slots:
         QCOMPARE(initial.count(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(initial.count(), 1, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(proxy.attempts >= 3, 5000);
-        QCOMPARE(log.texts().count("{DaemonProxyBase} Connection to qarn-daemon is not valid, reconnection..."),
-                 proxy.attempts - 1);
+        QCOMPARE(
+            log.texts().count("{DaemonProxyBase} Connection to qarn-daemon is not valid, reconnection..."),
+            proxy.attempts - 1);
         QCOMPARE(disconnected.count(), proxy.attempts);
 
         proxy.daemonUp = true;
@@ -335,16 +376,34 @@ private slots:
         QTest::addColumn<QString>("payload");
         QTest::addColumn<QString>("signal"); // "" none, "started", "error N", "finished N"
         QTest::addColumn<int>("state");
-        QTest::newRow("started") << "openvpn" << "openvpn" << "STARTED::status::0" << "started" << int(RemoteProcess::Running);
-        QTest::newRow("refused start") << "openvpn" << "openvpn" << "STARTED::status::2" << "error 2"
-                                       << int(RemoteProcess::NotRunning);
-        QTest::newRow("finished") << "openvpn" << "openvpn" << "FINISHED::status::1" << "finished 1"
-                                  << int(RemoteProcess::NotRunning);
-        QTest::newRow("finished, code not a number") << "openvpn" << "openvpn" << "FINISHED::status::x" << "finished 0"
-                                                     << int(RemoteProcess::NotRunning);
-        QTest::newRow("other case") << "setdns" << "Setdns" << "FINISHED::status::0" << "" << int(RemoteProcess::Starting);
-        QTest::newRow("longer name") << "setdns" << "setdns2" << "FINISHED::status::0" << "" << int(RemoteProcess::Starting);
-        QTest::newRow("malformed payload") << "cleaner" << "cleaner" << "" << "" << int(RemoteProcess::Starting);
+        QTest::newRow("started") << "openvpn"
+                                 << "openvpn"
+                                 << "STARTED::status::0"
+                                 << "started" << int(RemoteProcess::Running);
+        QTest::newRow("refused start") << "openvpn"
+                                       << "openvpn"
+                                       << "STARTED::status::2"
+                                       << "error 2" << int(RemoteProcess::NotRunning);
+        QTest::newRow("finished") << "openvpn"
+                                  << "openvpn"
+                                  << "FINISHED::status::1"
+                                  << "finished 1" << int(RemoteProcess::NotRunning);
+        QTest::newRow("finished, code not a number") << "openvpn"
+                                                     << "openvpn"
+                                                     << "FINISHED::status::x"
+                                                     << "finished 0" << int(RemoteProcess::NotRunning);
+        QTest::newRow("other case") << "setdns"
+                                    << "Setdns"
+                                    << "FINISHED::status::0"
+                                    << "" << int(RemoteProcess::Starting);
+        QTest::newRow("longer name") << "setdns"
+                                     << "setdns2"
+                                     << "FINISHED::status::0"
+                                     << "" << int(RemoteProcess::Starting);
+        QTest::newRow("malformed payload") << "cleaner"
+                                           << "cleaner"
+                                           << ""
+                                           << "" << int(RemoteProcess::Starting);
     }
     void processProxy()
     {
@@ -356,10 +415,13 @@ private slots:
         RemoteProcess remote(tag, false, nullptr);
         QCOMPARE(remote.state(), RemoteProcess::NotRunning);
         QStringList seen;
-        connect(&remote, &RemoteProcess::executeCommand, this, [&seen](QString cmd) { seen << "execute " + cmd; });
+        connect(&remote, &RemoteProcess::executeCommand, this,
+                [&seen](QString cmd) { seen << "execute " + cmd; });
         connect(&remote, &RemoteProcess::started, this, [&seen] { seen << "started"; });
-        connect(&remote, &RemoteProcess::error, this, [&seen](int code) { seen << QString("error %1").arg(code); });
-        connect(&remote, &RemoteProcess::finished, this, [&seen](int code) { seen << QString("finished %1").arg(code); });
+        connect(&remote, &RemoteProcess::error, this,
+                [&seen](int code) { seen << QString("error %1").arg(code); });
+        connect(&remote, &RemoteProcess::finished, this,
+                [&seen](int code) { seen << QString("finished %1").arg(code); });
         remote.start("some command");
         QCOMPARE(remote.state(), RemoteProcess::Starting);
         remote.onProcessOutput(process, payload);

@@ -1,7 +1,6 @@
 // The client log: record format, file names, retention, the reopen after a failed write and
 // warnings raised while the log lock is held.
 #include "foundation/debug.h"
-
 #include "foundation/utils.h"
 #include "support/tempxdghome.h"
 
@@ -95,10 +94,13 @@ private slots:
 
         const QString clientLog = Debug::getPathToClientLog();
         const QString qarnLog = Debug::getPathToQarnLog();
-        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(logsDir()) + "/" + kStamp + "\\.client\\.log$")
-                    .match(clientLog).hasMatch());
+        QVERIFY(QRegularExpression("^" + QRegularExpression::escape(logsDir()) + "/" + kStamp +
+                                   "\\.client\\.log$")
+                    .match(clientLog)
+                    .hasMatch());
         // Both files of one run share the stamp; the OpenVPN log exists before the daemon needs it.
-        QCOMPARE(QFileInfo(qarnLog).fileName().section('.', 0, 0), QFileInfo(clientLog).fileName().section('.', 0, 0));
+        QCOMPARE(QFileInfo(qarnLog).fileName().section('.', 0, 0),
+                 QFileInfo(clientLog).fileName().section('.', 0, 0));
         QVERIFY(qarnLog.endsWith(".qarn.log"));
         QVERIFY(QFileInfo(qarnLog).isFile());
         QCOMPARE(Debug::getPathToLogsDir(), logsDir());
@@ -136,9 +138,11 @@ private slots:
         QVERIFY(QDir().mkpath(logsDir()));
         // Oldest first: client log number 0 is the one to go.
         for (int i = 0; i < 31; ++i)
-            touch(QString("%1/2020-01-01--00-00-%2.client.log").arg(logsDir()).arg(i, 2, 10, QChar('0')), 1000 - i);
+            touch(QString("%1/2020-01-01--00-00-%2.client.log").arg(logsDir()).arg(i, 2, 10, QChar('0')),
+                  1000 - i);
         for (int i = 0; i < 29; ++i)
-            touch(QString("%1/2020-01-01--00-00-%2.qarn.log").arg(logsDir()).arg(i, 2, 10, QChar('0')), 2000 - i);
+            touch(QString("%1/2020-01-01--00-00-%2.qarn.log").arg(logsDir()).arg(i, 2, 10, QChar('0')),
+                  2000 - i);
         touch(logsDir() + "/netif.txt", 5000);
         touch(logsDir() + "/2019-01-01--00-00-00.client.log.bak", 6000);
         touch(logsDir() + "/2019-01-01--00-00-00.Client.log", 6000);
@@ -150,7 +154,8 @@ private slots:
         QVERIFY(!clientLogs.contains("2020-01-01--00-00-00.client.log"));
         QVERIFY(clientLogs.contains("2020-01-01--00-00-01.client.log"));
         QCOMPARE(filesWithSuffix("qarn.log").size(), 30);
-        for (const char* other : {"netif.txt", "2019-01-01--00-00-00.client.log.bak", "2019-01-01--00-00-00.Client.log"})
+        for (const char* other :
+             {"netif.txt", "2019-01-01--00-00-00.client.log.bak", "2019-01-01--00-00-00.Client.log"})
             QVERIFY2(QFileInfo::exists(logsDir() + "/" + other), other);
     }
 
@@ -200,7 +205,9 @@ private slots:
         const QStringList lines = readLines(secondLog);
         QCOMPARE(lines.size(), 3);
         QVERIFY2(QRegularExpression("^" + kTime + R"( \[warning\] - \[--- Reloading log file ---\]$)")
-                     .match(lines[0]).hasMatch(), qPrintable(lines[0]));
+                     .match(lines[0])
+                     .hasMatch(),
+                 qPrintable(lines[0]));
         QVERIFY(lines[1].endsWith("[after the failure]"));
         QVERIFY(lines[2].endsWith("[and once more]"));
         QVERIFY(readLines(firstLog).first().endsWith("[before the failure]"));
@@ -215,14 +222,16 @@ private slots:
         // Folders in place of this and the next seconds' OpenVPN logs make their creation fail.
         const QDateTime now = QDateTime::currentDateTime();
         for (int s = 1; s < 5; ++s)
-            QVERIFY(QDir().mkpath(logsDir() + "/" + now.addSecs(s).toString(Debug::dateTimeFormatString()) + ".qarn.log"));
+            QVERIFY(QDir().mkpath(logsDir() + "/" + now.addSecs(s).toString(Debug::dateTimeFormatString()) +
+                                  ".qarn.log"));
         waitForNextSecond();
         QVERIFY(Debug::init());
 
         const QStringList lines = readLines(Debug::getPathToClientLog());
         QCOMPARE(lines.size(), 2);
-        QVERIFY2(lines[0].contains("[warning] - [Debug: openvpn log file was not opened \"" + Debug::getPathToQarnLog()
-                                   + "\" , error"), qPrintable(lines[0]));
+        QVERIFY2(lines[0].contains("[warning] - [Debug: openvpn log file was not opened \"" +
+                                   Debug::getPathToQarnLog() + "\" , error"),
+                 qPrintable(lines[0]));
         QVERIFY(lines[1].endsWith("[warning] - [Debug: permissions for qarn.log were not fixed]"));
     }
 
@@ -243,10 +252,11 @@ private slots:
         QCOMPARE(Debug::getPathToLogsDir(), QString());
         QCOMPARE(Debug::getPathToQarnLog(), QString());
         const QString appData = Qarnet::Utils::GetAppDataLocation();
-        QCOMPARE(g_captured, (QStringList{
-                                 "Debug: log directory doesn't exist or cd command error \"" + appData + "\"",
-                                 "Debug: log directory doesn't exist or cd command error: \"" + appData + "\"",
-                             }));
+        QCOMPARE(g_captured,
+                 (QStringList{
+                     "Debug: log directory doesn't exist or cd command error \"" + appData + "\"",
+                     "Debug: log directory doesn't exist or cd command error: \"" + appData + "\"",
+                 }));
         QVERIFY(!QFileInfo(logsDir()).isDir());
     }
 };

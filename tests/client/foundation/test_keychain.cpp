@@ -2,7 +2,6 @@
 // private D-Bus session); run without a bus, the same calls must fail at once and be logged.
 #include "foundation/appkeychain.h"
 #include "foundation/usersettings.h"
-
 #include "qarn/buildconfig.h"
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"
@@ -17,7 +16,8 @@ using Qarnet::Utils::AppKeychain;
 namespace {
 const QString kAccount = QStringLiteral(QARN_WEBSITE);
 // Quotes, a backslash and letters outside ASCII must come back byte for byte.
-const QString kLogin = QString::fromUtf8("{\"password\":\"p\\\"\xc3\xa4\\\\\xc3\x9f\xe2\x82\xac \xf0\x9f\x99\x82\",\"username\":\"J\xc3\xb6ns \\\"J\\\"\"}");
+const QString kLogin = QString::fromUtf8("{\"password\":\"p\\\"\xc3\xa4\\\\\xc3\x9f\xe2\x82\xac "
+                                         "\xf0\x9f\x99\x82\",\"username\":\"J\xc3\xb6ns \\\"J\\\"\"}");
 } // namespace
 
 class TestKeychain : public QObject
@@ -55,7 +55,8 @@ private slots:
         QCOMPARE(keychain.restore("wg_priv"), QString());
 
         const QStringList lines = log.texts();
-        QVERIFY(lines.first().startsWith("Keychain: Restoring data failed for account \"wg_priv\", error text: "));
+        QVERIFY(lines.first().startsWith(
+            "Keychain: Restoring data failed for account \"wg_priv\", error text: "));
         QVERIFY(lines.contains("Keychain: Data stored successfully for account \"wg_priv\""));
         QVERIFY(lines.contains("Keychain: Data restored successfully for account \"" + kAccount + "\""));
         QVERIFY(lines.contains("Keychain: Data deleted successfully for account:\"wg_priv\""));
@@ -70,7 +71,8 @@ private slots:
         LogCapture log;
         {
             UserSettings settings;
-            QVERIFY(log.texts().first().startsWith("Keychain: Restoring data failed for account \"" + kAccount + "\""));
+            QVERIFY(log.texts().first().startsWith("Keychain: Restoring data failed for account \"" +
+                                                   kAccount + "\""));
             QCOMPARE(settings.user(), QString());
 
             QSignalSpy changed(&settings, &UserSettings::userChanged);
@@ -81,7 +83,8 @@ private slots:
             const QStringList lines = log.texts();
             // Whether removing a missing item counts as success is the Secret Service's call.
             QCOMPARE(lines.filter(QRegularExpression("^>>> appKeychain.remove:  (true|false)$")).size(), 1);
-            QVERIFY(lines.indexOf(">>> appKeychain.save: ok") > lines.indexOf(QRegularExpression("^>>> appKeychain.remove")));
+            QVERIFY(lines.indexOf(">>> appKeychain.save: ok") >
+                    lines.indexOf(QRegularExpression("^>>> appKeychain.remove")));
 
             // The same value again touches nothing.
             log.clear();
@@ -124,13 +127,15 @@ private slots:
         QCOMPARE(settings.user(), QString());
         settings.setUser(kLogin);
         QCOMPARE(settings.user(), kLogin);
-        QVERIFY(log.textsOfType(QtWarningMsg).contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
+        QVERIFY(log.textsOfType(QtWarningMsg)
+                    .contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
         QVERIFY(log.contains("Keychain: Storing data failed for account \"wg_priv\", error text: "));
         // Still dirty: the quit path's save tries both steps again.
         log.clear();
         settings.save();
         QVERIFY(log.texts().contains(">>> appKeychain.remove:  false"));
-        QVERIFY(log.textsOfType(QtWarningMsg).contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
+        QVERIFY(log.textsOfType(QtWarningMsg)
+                    .contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
         QVERIFY(!log.contains("secret-key-text") && !log.contains("Jöns"));
         QVERIFY(settings.allKeys().isEmpty());
     }

@@ -1,9 +1,7 @@
 // Boolean wording, address tests and expansion, the application-data folder and temporary copies.
-#include "foundation/utils.h"
-
 #include "foundation/linux/loginitemslinux.h"
 #include "foundation/linux/machineid.h"
-
+#include "foundation/utils.h"
 #include "support/tempxdghome.h"
 
 #include <QCoreApplication>
@@ -25,12 +23,18 @@ private slots:
         QTest::addColumn<int>("wording");
         QTest::addColumn<QString>("whenFalse");
         QTest::addColumn<QString>("whenTrue");
-        QTest::newRow("FALSE_TRUE") << int(FALSE_TRUE) << "false" << "true";
-        QTest::newRow("DISABLED_ENABLED") << int(DISABLED_ENABLED) << "disabled" << "enabled";
-        QTest::newRow("INACTIVATED_ACTIVATED") << int(INACTIVATED_ACTIVATED) << "inactivated" << "activated";
-        QTest::newRow("FAILED_SUCCESSFUL") << int(FAILED_SUCCESSFUL) << "failed" << "successful";
-        QTest::newRow("CLOSED_OPEN") << int(CLOSED_OPEN) << "closed" << "open";
-        QTest::newRow("OFFLINE_ONLINE") << int(OFFLINE_ONLINE) << "offline" << "online";
+        QTest::newRow("FALSE_TRUE") << int(FALSE_TRUE) << "false"
+                                    << "true";
+        QTest::newRow("DISABLED_ENABLED") << int(DISABLED_ENABLED) << "disabled"
+                                          << "enabled";
+        QTest::newRow("INACTIVATED_ACTIVATED") << int(INACTIVATED_ACTIVATED) << "inactivated"
+                                               << "activated";
+        QTest::newRow("FAILED_SUCCESSFUL") << int(FAILED_SUCCESSFUL) << "failed"
+                                           << "successful";
+        QTest::newRow("CLOSED_OPEN") << int(CLOSED_OPEN) << "closed"
+                                     << "open";
+        QTest::newRow("OFFLINE_ONLINE") << int(OFFLINE_ONLINE) << "offline"
+                                        << "online";
     }
     void boolWording()
     {
@@ -69,12 +73,18 @@ private slots:
     {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("expanded");
-        QTest::newRow("doc") << "2001:db8::1" << "2001:0db8:0000:0000:0000:0000:0000:0001";
-        QTest::newRow("loopback") << "::1" << "0000:0000:0000:0000:0000:0000:0000:0001";
-        QTest::newRow("link-local") << "fe80::1:2" << "fe80:0000:0000:0000:0000:0000:0001:0002";
-        QTest::newRow("upper case in") << "FE80::ABCD" << "fe80:0000:0000:0000:0000:0000:0000:abcd";
-        QTest::newRow("ipv4 mapped") << "10.0.0.1" << "0000:0000:0000:0000:0000:ffff:0a00:0001";
-        QTest::newRow("junk") << "not an address" << "0000:0000:0000:0000:0000:0000:0000:0000";
+        QTest::newRow("doc") << "2001:db8::1"
+                             << "2001:0db8:0000:0000:0000:0000:0000:0001";
+        QTest::newRow("loopback") << "::1"
+                                  << "0000:0000:0000:0000:0000:0000:0000:0001";
+        QTest::newRow("link-local") << "fe80::1:2"
+                                    << "fe80:0000:0000:0000:0000:0000:0001:0002";
+        QTest::newRow("upper case in") << "FE80::ABCD"
+                                       << "fe80:0000:0000:0000:0000:0000:0000:abcd";
+        QTest::newRow("ipv4 mapped") << "10.0.0.1"
+                                     << "0000:0000:0000:0000:0000:ffff:0a00:0001";
+        QTest::newRow("junk") << "not an address"
+                              << "0000:0000:0000:0000:0000:0000:0000:0000";
     }
     void expandIPv6()
     {
@@ -106,8 +116,7 @@ private slots:
             QCOMPARE(copy->pos(), 0);
             QCOMPARE(copy->readAll(), expected);
             QVERIFY(path.startsWith(QDir::tempPath() + "/"));
-            QCOMPARE(QFileInfo(path).permissions() & 0x0777,
-                     QFileDevice::ReadUser | QFileDevice::WriteUser);
+            QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
             // Names are unique: a second copy never shares the first one's file.
             std::unique_ptr<QTemporaryFile> second(createTempFile(":/cfg/template.conf"));
             QVERIFY(second);
@@ -124,8 +133,8 @@ private slots:
         QTemporaryFile plain;
         QVERIFY(plain.open());
         const QByteArray path = plain.fileName().toUtf8();
-        QTest::ignoreMessage(QtWarningMsg,
-                             qPrintable("Utils: Temporary file wasn't created. Source: \"" + plain.fileName() + "\""));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable("Utils: Temporary file wasn't created. Source: \"" +
+                                                      plain.fileName() + "\""));
         QVERIFY(!createTempFile(path.constData()));
     }
 
@@ -134,11 +143,16 @@ private slots:
     {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("exec");
-        QTest::newRow("plain") << "/opt/QARN/Qarn" << "\"/opt/QARN/Qarn\"";
-        QTest::newRow("blank") << "/home/a b/Qarn" << "\"/home/a b/Qarn\"";
-        QTest::newRow("quote and dollar") << "/x/\"$HOME`/Qarn" << "\"/x/\\\\\"\\\\$HOME\\\\`/Qarn\"";
-        QTest::newRow("backslash") << "/x\\y/Qarn" << "\"/x\\\\\\\\y/Qarn\"";
-        QTest::newRow("percent") << "/x/100%/Qarn" << "\"/x/100%%/Qarn\"";
+        QTest::newRow("plain") << "/opt/QARN/Qarn"
+                               << "\"/opt/QARN/Qarn\"";
+        QTest::newRow("blank") << "/home/a b/Qarn"
+                               << "\"/home/a b/Qarn\"";
+        QTest::newRow("quote and dollar") << "/x/\"$HOME`/Qarn"
+                                          << "\"/x/\\\\\"\\\\$HOME\\\\`/Qarn\"";
+        QTest::newRow("backslash") << "/x\\y/Qarn"
+                                   << "\"/x\\\\\\\\y/Qarn\"";
+        QTest::newRow("percent") << "/x/100%/Qarn"
+                                 << "\"/x/100%%/Qarn\"";
     }
     void autostartExecQuoting()
     {
@@ -151,11 +165,14 @@ private slots:
     {
         const QByteArray raw = "0123456789abcdef0123456789abcdef\n";
         const QString id = Qarnet::Utils::MachineId::fromMachineIdText(raw);
-        QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$").match(id).hasMatch());
+        QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}$")
+                    .match(id)
+                    .hasMatch());
         QVERIFY(!QString(id).remove('-').contains("0123456789ABCDEF", Qt::CaseInsensitive));
-        QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText(raw), Qarnet::Utils::MachineId::fromMachineIdText(raw.trimmed()));
-        QVERIFY(Qarnet::Utils::MachineId::fromMachineIdText("1123456789abcdef0123456789abcdef")
-                != Qarnet::Utils::MachineId::fromMachineIdText(raw));
+        QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText(raw),
+                 Qarnet::Utils::MachineId::fromMachineIdText(raw.trimmed()));
+        QVERIFY(Qarnet::Utils::MachineId::fromMachineIdText("1123456789abcdef0123456789abcdef") !=
+                Qarnet::Utils::MachineId::fromMachineIdText(raw));
         QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText("not-a-machine-id"), QString());
         QCOMPARE(Qarnet::Utils::MachineId::fromMachineIdText(""), QString());
 
