@@ -5,7 +5,7 @@
 namespace Qarnet {
 
 // databasePath: the report folder (made when missing). handlerPath: the external handler
-// program of other platforms; here reports are written in-process, so it is only logged.
+// program of other platforms; here reports are written in-process, so it is not used.
 // dsn: where reports would be sent; empty keeps them local, and nothing is sent in any case.
 bool startSentry(const char* databasePath, const char* handlerPath, const char* dsn);
 // Puts the previous signal handlers back; harmless when called again or without a start.
