@@ -17,6 +17,7 @@ packages=(
     openvpn openssl wireguard-go wireguard-tools nftables iproute2 iputils-ping procps psmisc
     net-tools dbus-daemon gnome-keyring libsecret-tools xvfb xauth x11-utils imagemagick
     dunst libnotify-bin trayer dnsmasq-base tcpdump curl unzip util-linux
+    jq python3
 )
 
 missing=()

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# The README's run command end to end: the demo's whole road once, and Ctrl-C while its tunnel is
+# up and while it idles; every time it leaves nothing behind and the host's network untouched.
+set -uo pipefail
+src=${QARN_SOURCE_DIR:?}
+export QARN_BUILD_DIR=${QARN_BUILD_DIR:?}
+demo=$src/scripts/demo.sh
+[ "$(id -u)" = 0 ] || { echo "needs root (network namespaces)"; exit 1; }
+
+tmp=$(mktemp -d /tmp/demo-e2e.XXXXXX)
+demo_pid=
+failures=0
+cleanup() {
+    [ -z "$demo_pid" ] || { kill -TERM -- "-$demo_pid" 2>/dev/null; wait "$demo_pid" 2>/dev/null; }
+    rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL - $*"; failures=$((failures + 1)); }
+ok() { echo "ok - $*"; }
+
+# What the demo must never change on the host (other tests move links through the host's
+# namespace at any time, so the link list is not compared).
+host_state() {
+    { nft list ruleset; cat /etc/resolv.conf; ip route show table main; ip -6 route show table main; } 2>&1
+}
+host_state >"$tmp/host.before"
+
+# Starts the demo in a process group of its own (so a signal reaches it as Ctrl-C would).
+start_demo() {
+    setsid "$demo" --no-build "$@" >"$tmp/out" 2>&1 &
+    demo_pid=$!
+}
+# Waits (bounded) for the demo to end; sets status.
+wait_demo() {
+    local i
+    for ((i = 0; i < ${1:-600}; i++)); do kill -0 "$demo_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$demo_pid" 2>/dev/null; then
+        fail "the demo did not end"
+        kill -KILL -- "-$demo_pid" 2>/dev/null
+    fi
+    status=0
+    wait "$demo_pid" || status=$?
+    demo_pid=
+}
+wait_output() { # TEXT, bounded 60 s
+    local i
+    for ((i = 0; i < 600; i++)); do grep -qF -- "$1" "$tmp/out" && return 0; sleep 0.1; done
+    return 1
+}
+show_output() { echo "--- demo output"; tail -n 40 "$tmp/out"; }
+
+# Nothing of the run is left: test bed, work folder, processes, tunnel socket, host network.
+check_left_nothing() {
+    local what=$1 id work
+    id=$(sed -n 's/^   test bed \([^:]*\): the client namespace.*/\1/p' "$tmp/out")
+    work=$(sed -n 's|.*socket \(/tmp/qarn-demo\.[A-Za-z0-9]*\)/.*|\1|p' "$tmp/out" | head -n 1)
+    [ -n "$id" ] && [ -n "$work" ] || { fail "$what: no test bed or work folder in the output"; show_output; return; }
+    if ip netns list | grep -q "qtb-$id-"; then fail "$what: namespaces of $id left"; fi
+    [ ! -e "/run/qarn-testbed/$id" ] || fail "$what: /run/qarn-testbed/$id left"
+    [ ! -e "$work" ] || fail "$what: $work left"
+    if pgrep -f -- "$work" >/dev/null; then fail "$what: processes of $work left: $(pgrep -af -- "$work")"; fi
+    [ ! -e /var/run/wireguard/wg-qarn.sock ] || fail "$what: the wg-qarn control socket left"
+    if ip link show wg-qarn >/dev/null 2>&1; then fail "$what: wg-qarn on the host"; fi
+    host_state >"$tmp/host.after"
+    diff "$tmp/host.before" "$tmp/host.after" >"$tmp/host.diff" || fail "$what: the host's network changed: $(cat "$tmp/host.diff")"
+    ok "$what: nothing left behind, the host untouched"
+}
+
+echo "== the whole road once"
+start_demo --once
+wait_demo
+if [ "$status" = 0 ]; then ok "demo --once ends with 0"; else fail "demo --once ended with $status"; show_output; fi
+# What the user is shown at each step; the demo fails by itself when a step does not work.
+for expected in \
+    "chosen: TB2 - Testbed (172.30.0.1, load 12) in se-tb" \
+    "REPLY 1,setdns::FINISHED::status::0" \
+    "REPLY 2,firewall-all-enable-killswitch::FINISHED::status::0" \
+    "REPLY 3,openvpn::STARTED::status::0" \
+    ">CONNECTED:" \
+    '"event":"DNS_OK"' \
+    "3 packets transmitted, 3 received" \
+    "status.qarn.test is 172.30.0.1" \
+    "nameserver 10.66.0.1" \
+    "meta nfproto ipv4 drop" \
+    "New reply: '3,openvpn::FINISHED::status::9'" \
+    "REPLY 6,firewall-all-disable-killswitch::FINISHED::status::0" \
+    "REPLY 7,setdns::FINISHED::status::0"; do
+    grep -qF -- "$expected" "$tmp/out" || fail "the output lacks: $expected"
+done
+if grep -q 'PrivateKey = [A-Za-z0-9+/]\{43\}=' "$tmp/out"; then fail "the private key is shown"; fi
+if grep -q -- '--key [0-9a-f]\{32\}' "$tmp/out"; then fail "the events key is shown"; fi
+check_left_nothing "after --once"
+
+echo "== Ctrl-C while the tunnel is up"
+start_demo --once
+if wait_output "Across the tunnel"; then
+    kill -INT -- "-$demo_pid"
+    wait_demo 300
+    [ "$status" != 0 ] || fail "an interrupted demo ended with 0"
+    grep -q "test bed .* down" "$tmp/out" || fail "no clean-up after Ctrl-C"
+    check_left_nothing "after Ctrl-C with the tunnel up"
+else
+    fail "the tunnel did not come up"; show_output; wait_demo 1
+fi
+
+echo "== Ctrl-C while the daemon and emulator keep running"
+start_demo
+if wait_output "Ctrl-C ends the demo"; then
+    grep -q "qarnctl --socket .* '8,firewall all enable killswitch" "$tmp/out" || fail "no qarnctl commands shown"
+    kill -INT -- "-$demo_pid"
+    wait_demo 300
+    check_left_nothing "after Ctrl-C at the end"
+else
+    fail "the demo did not reach its waiting end"; show_output; wait_demo 1
+fi
+
+((failures == 0)) && echo "all passed" || echo "$failures failed"
+((failures == 0))
