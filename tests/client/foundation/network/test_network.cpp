@@ -49,6 +49,7 @@ private slots:
 
     void ping_data();
     void ping();
+    void otherProgramsRepliesAreIgnored();
     void cancelReturnsAtOnce();
     void datagramPingAsOrdinaryUser_data();
     void datagramPingAsOrdinaryUser();
@@ -133,6 +134,21 @@ void TestNetwork::ping()
         QVERIFY(clock.elapsed() >= timeoutMs);
     QTest::qWait(50);
     QCOMPARE(finished.count(), 1); // reported once
+}
+
+void TestNetwork::otherProgramsRepliesAreIgnored()
+{
+    // The raw socket sees every echo reply of the machine; only its own identifier counts.
+    QProcess other;
+    other.start(QStringLiteral("ping"), {"-c", "100", "-i", "0.01", "-q", kReachable});
+    QVERIFY(other.waitForStarted(5000));
+    NativePing ping;
+    QSignalSpy finished(&ping, &NativePing::finished);
+    ping.start(kSilent, 500, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 3000);
+    QCOMPARE(finished.at(0).at(0).toBool(), false);
+    QVERIFY(other.waitForFinished(10000));
+    QCOMPARE(other.exitCode(), 0); // its replies did flow meanwhile
 }
 
 void TestNetwork::cancelReturnsAtOnce()
