@@ -80,7 +80,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# shellcheck source=../tests/testbed/lib.sh
+# shellcheck source=tests/testbed/lib.sh
 . "$top/tests/testbed/lib.sh"
 
 step "Bringing up the test bed (server and client network namespaces)"
@@ -134,9 +134,9 @@ daemon_log() { cat "$work"/log/*.qarn-daemon.log 2>/dev/null || true; }
 
 # Request ids count up from 1, as the GUI's daemon link numbers its lines.
 next_id=0
-# send LINE [SECONDS [SHOWN]]: one GUI line through qarnctl; prints the daemon's frames and sets
-# replies (qarnctl's output) and finished (the FINISHED code, empty when none came).
-# A third argument is the line as shown, for a line that carries a secret.
+# send LINE [SECONDS [SHOWN]]: one GUI line through qarnctl (SHOWN stands for a line that carries
+# a secret); prints the daemon's frames and sets replies (qarnctl's output) and finished (the
+# FINISHED code, empty when none came).
 send() {
     local line=$1 status=0
     next_id=$((next_id + 1))
@@ -169,7 +169,7 @@ jq -r '.datacenters[] | "\(.country_name) / \(.city) (\(.slug)), ping \(.ping_ad
     ([.servers[] | "\(.name) \(.ip) load \(.load)"] | join(", "))' "$work/entry.json" | indent
 
 step "Choosing the server: the data centre with the lowest ping, then its least-loaded server"
-best_dc= best_ms=
+best_dc='' best_ms=''
 while read -r slug address; do
     if ms=$(cli ping -c 1 -W 1 -q "$address" 2>/dev/null | sed -n 's|^rtt [^=]*= [0-9.]*/\([0-9.]*\)/.*|\1|p') && [ -n "$ms" ]; then
         say "$slug: $ms ms"

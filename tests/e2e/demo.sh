@@ -55,7 +55,7 @@ check_left_nothing() {
     local what=$1 id work
     id=$(sed -n 's/^   test bed \([^:]*\): the client namespace.*/\1/p' "$tmp/out")
     work=$(sed -n 's|.*socket \(/tmp/qarn-demo\.[A-Za-z0-9]*\)/.*|\1|p' "$tmp/out" | head -n 1)
-    [ -n "$id" ] && [ -n "$work" ] || { fail "$what: no test bed or work folder in the output"; show_output; return; }
+    if [ -z "$id" ] || [ -z "$work" ]; then fail "$what: no test bed or work folder in the output"; show_output; return; fi
     if ip netns list | grep -q "qtb-$id-"; then fail "$what: namespaces of $id left"; fi
     [ ! -e "/run/qarn-testbed/$id" ] || fail "$what: /run/qarn-testbed/$id left"
     [ ! -e "$work" ] || fail "$what: $work left"
