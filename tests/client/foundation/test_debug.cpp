@@ -161,20 +161,26 @@ private slots:
 
     void initTwiceInOneSecondAppends()
     {
-        TempXdgHome home;
-        // Start early in a second so both calls share the stamp.
-        for (int i = 0; i < 150 && QDateTime::currentDateTime().time().msec() > 500; ++i)
-            QThread::msleep(10);
-        QVERIFY(Debug::init());
-        qDebug("first");
-        const QString first = Debug::getPathToClientLog();
-        QVERIFY(Debug::init());
-        qDebug("second");
-        QCOMPARE(Debug::getPathToClientLog(), first);
-        const QStringList lines = readLines(first);
-        QCOMPARE(lines.size(), 2);
-        QVERIFY(lines[0].endsWith("[first]"));
-        QVERIFY(lines[1].endsWith("[second]"));
+        // Both calls must share the stamp; a busy machine may let a second pass between them,
+        // so a few tries are allowed, each starting early in a second.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            TempXdgHome home;
+            for (int i = 0; i < 150 && QDateTime::currentDateTime().time().msec() > 300; ++i)
+                QThread::msleep(10);
+            QVERIFY(Debug::init());
+            qDebug("first");
+            const QString first = Debug::getPathToClientLog();
+            QVERIFY(Debug::init());
+            qDebug("second");
+            if (Debug::getPathToClientLog() != first)
+                continue;
+            const QStringList lines = readLines(first);
+            QCOMPARE(lines.size(), 2);
+            QVERIFY(lines[0].endsWith("[first]"));
+            QVERIFY(lines[1].endsWith("[second]"));
+            return;
+        }
+        QFAIL("no two set-ups within one second");
     }
 
     void failedWriteStartsNewFile()
