@@ -4,7 +4,7 @@
 #
 #   testbed.sh up [NAME]      make one; prints the path of its env file as the last line
 #   testbed.sh down ID|ENV    remove everything it made (safe to run twice, and on a half-made one)
-#   testbed.sh sweep          remove every test bed whose owner process has gone
+#   testbed.sh sweep          remove every test bed whose owner process has gone (up does it too)
 #   testbed.sh list           the test beds that are up
 #
 # Environment: QARN_BUILD_DIR (the development PKI is $QARN_BUILD_DIR/pki), or TESTBED_PKI_DIR;
@@ -233,6 +233,8 @@ cmd_up() {
 
     mkdir -p "$TESTBED_STATE_ROOT"
     chmod 0755 "$TESTBED_STATE_ROOT"
+    # What a killed test left behind goes first.
+    cmd_sweep
     # Short names: interface names hold at most 15 characters and the WireGuard socket folder is
     # shared by all namespaces.
     local rnd
