@@ -23,6 +23,6 @@ private:
 
     BadgeView m_view;
     QPointer<QSystemTrayIcon> m_trayIcon;
-    QIcon m_bareIcon;       // the tray icon as the shell last set it
-    qint64 m_shownKey = 0;  // the icon this badger last put on the tray
+    QIcon m_bareIcon;      // the tray icon as the shell last set it
+    qint64 m_shownKey = 0; // the icon this badger last put on the tray
 };

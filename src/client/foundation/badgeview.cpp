@@ -80,7 +80,8 @@ QImage BadgeView::draw(const QImage& icon) const
 }
 
 // Heights count from the bottom of the canvas, as the dock tile does.
-void BadgeView::badge(QPainter& painter, const QImage& image, const QString& text, double height, bool adjustForQuit) const
+void BadgeView::badge(QPainter& painter, const QImage& image, const QString& text, double height,
+                      bool adjustForQuit) const
 {
     const double canvasHeight = painter.device()->height();
     const double imageTop = canvasHeight - height - image.height();
@@ -97,8 +98,10 @@ void BadgeView::badge(QPainter& painter, const QImage& image, const QString& tex
     }
 
     const double x = (image.width() - textSize.width()) / 2;
-    const double yFromBottom = height + (image.height() - textSize.height()) / 2 + (adjustForQuit ? 2.0 : 1.0);
-    const QRectF textRect(x, canvasHeight - yFromBottom - textSize.height(), textSize.width(), textSize.height());
+    const double yFromBottom =
+        height + (image.height() - textSize.height()) / 2 + (adjustForQuit ? 2.0 : 1.0);
+    const QRectF textRect(x, canvasHeight - yFromBottom - textSize.height(), textSize.width(),
+                          textSize.height());
     painter.setFont(font);
     painter.setPen(QColor(0, 0, 0, 110)); // the shadow, 2 right and 2 down
     painter.drawText(textRect.translated(2, 2), Qt::AlignCenter, text);

@@ -26,7 +26,8 @@ public:
     static QImage downloadBadge();
 
 private:
-    void badge(class QPainter& painter, const QImage& image, const QString& text, double height, bool adjustForQuit) const;
+    void badge(class QPainter& painter, const QImage& image, const QString& text, double height,
+               bool adjustForQuit) const;
 
     double m_downloadRate = 0;
     double m_uploadRate = 0;

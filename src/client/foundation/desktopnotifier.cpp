@@ -41,15 +41,16 @@ void DesktopNotifier::post(const QString& title, const QString& text)
     call << application << uint(0) << QString() << title << text << QStringList() << hints << int(-1);
 
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, title, text](QDBusPendingCallWatcher* done) {
-        const QDBusPendingReply<uint> reply = *done;
-        done->deleteLater();
-        if (reply.isError()) {
-            fallBack(title, text, reply.error().message());
-            return;
-        }
-        emit delivered(reply.value());
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, title, text](QDBusPendingCallWatcher* done) {
+                const QDBusPendingReply<uint> reply = *done;
+                done->deleteLater();
+                if (reply.isError()) {
+                    fallBack(title, text, reply.error().message());
+                    return;
+                }
+                emit delivered(reply.value());
+            });
 }
 
 void DesktopNotifier::fallBack(const QString& title, const QString& text, const QString& reason)

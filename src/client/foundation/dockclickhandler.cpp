@@ -2,6 +2,4 @@
 // the tray icon's own activation serves instead.
 #include "foundation/dockclickhandler.h"
 
-void DockClickHandler::registerHandler()
-{
-}
+void DockClickHandler::registerHandler() {}

@@ -10,10 +10,7 @@
 namespace Qarnet {
 namespace Utils {
 
-Host::Host(QObject* parent)
-    : QObject(parent)
-{
-}
+Host::Host(QObject* parent) : QObject(parent) {}
 
 QString Host::randomLabel()
 {

@@ -11,11 +11,10 @@
 #include <QDir>
 #include <QProcess>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Qarnet {
 
@@ -29,10 +28,12 @@ QString privateTempFolder()
     const QString base = QDir::tempPath();
     const QString path = QStringLiteral("%1/qarn-logs-%2").arg(base).arg(::getuid());
     const QByteArray native = QFile::encodeName(path);
-    struct stat status{};
-    if ((::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) && ::lstat(native.constData(), &status) == 0
-        && S_ISDIR(status.st_mode) && status.st_uid == ::getuid()
-        && ((status.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0))
+    struct stat status
+    {
+    };
+    if ((::mkdir(native.constData(), 0700) == 0 || errno == EEXIST) &&
+        ::lstat(native.constData(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
+        ((status.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0))
         return path;
 
     QByteArray unique = native + "-XXXXXX";
@@ -46,20 +47,14 @@ QString privateTempFolder()
 Logs::Places Logs::defaultPlaces()
 {
     return Places{QString(), QStringLiteral(QARN_DEFAULT_LOG_DIR),
-                  QStringLiteral("%1/%2").arg(QStringLiteral(QARN_DEFAULT_INSTALL_DIR), QLatin1String(kInstallationLogName)),
+                  QStringLiteral("%1/%2").arg(QStringLiteral(QARN_DEFAULT_INSTALL_DIR),
+                                              QLatin1String(kInstallationLogName)),
                   QStringLiteral("/sbin/ifconfig"), 10000};
 }
 
-Logs::Logs(QObject* parent)
-    : Logs(defaultPlaces(), parent)
-{
-}
+Logs::Logs(QObject* parent) : Logs(defaultPlaces(), parent) {}
 
-Logs::Logs(const Places& places, QObject* parent)
-    : QObject(parent)
-    , m_places(places)
-{
-}
+Logs::Logs(const Places& places, QObject* parent) : QObject(parent), m_places(places) {}
 
 QString Logs::clientLogsDir() const
 {
@@ -81,7 +76,8 @@ QString Logs::zipPath() const
     const QString folder = privateTempFolder();
     if (folder.isEmpty())
         return QString();
-    return QStringLiteral("%1/qarnlogs-%2.zip").arg(folder, QDateTime::currentDateTime().toString(Debug::dateTimeFormatString()));
+    return QStringLiteral("%1/qarnlogs-%2.zip")
+        .arg(folder, QDateTime::currentDateTime().toString(Debug::dateTimeFormatString()));
 }
 
 void Logs::collectNetifInfo() const
@@ -96,8 +92,8 @@ void Logs::collectNetifInfo() const
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     tool.setStandardOutputFile(path, QIODevice::Truncate);
     tool.start(m_places.interfaceTool, QStringList());
-    bool ended = tool.waitForStarted(m_places.interfaceToolTimeoutMs)
-        && tool.waitForFinished(m_places.interfaceToolTimeoutMs);
+    bool ended = tool.waitForStarted(m_places.interfaceToolTimeoutMs) &&
+                 tool.waitForFinished(m_places.interfaceToolTimeoutMs);
     if (!ended && tool.state() != QProcess::NotRunning) {
         // A hung tool must not hold the GUI: it is ended after the time-out.
         tool.kill();
@@ -112,14 +108,16 @@ bool Logs::collectLogs(QString& archive)
     const QStringList inputs{clientLogsDir(), daemonLogsDir(), installationLogPath()};
     const QString path = zipPath();
     ZipArchive zip;
-    if (path.isEmpty()
-        || !zip.compress(inputs, path, QLatin1String(kArchiveComment), kFilesPerFolder, kLargestFile)) {
+    if (path.isEmpty() ||
+        !zip.compress(inputs, path, QLatin1String(kArchiveComment), kFilesPerFolder, kLargestFile)) {
         qDebug().noquote() << "Logs: Cannot create ZIP archive!";
         return false;
     }
     const QByteArray& bytes = zip.data();
     archive = QString::fromLatin1(bytes.toBase64());
-    qDebug().noquote() << QStringLiteral("Logs: Created ZIP with size: %1, base64 size: %2").arg(bytes.size()).arg(archive.size());
+    qDebug().noquote() << QStringLiteral("Logs: Created ZIP with size: %1, base64 size: %2")
+                              .arg(bytes.size())
+                              .arg(archive.size());
     return true;
 }
 

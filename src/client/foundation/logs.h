@@ -14,10 +14,10 @@ public:
     // Where the diagnostics come from; tests point them at fixtures.
     struct Places
     {
-        QString clientLogsDir;   // empty: the client log folder of the run
+        QString clientLogsDir; // empty: the client log folder of the run
         QString daemonLogsDir;
         QString installationLog;
-        QString interfaceTool;   // run by absolute path, without a shell
+        QString interfaceTool; // run by absolute path, without a shell
         int interfaceToolTimeoutMs;
     };
     static Places defaultPlaces();

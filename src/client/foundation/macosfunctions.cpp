@@ -24,7 +24,8 @@ QList<QWindow*> plainWindows()
 {
     QList<QWindow*> windows;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->inherits("QWidgetWindow") && (window->type() == Qt::Window || window->type() == Qt::Dialog))
+        if (!window->inherits("QWidgetWindow") &&
+            (window->type() == Qt::Window || window->type() == Qt::Dialog))
             windows << window;
     }
     return windows;
@@ -35,7 +36,8 @@ QList<QWidget*> widgetWindows()
     QList<QWidget*> widgets;
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->isWindow() && (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
+            if (widget->isWindow() &&
+                (widget->windowType() == Qt::Window || widget->windowType() == Qt::Dialog))
                 widgets << widget;
         }
     }
@@ -96,7 +98,8 @@ void MacOSFunctions::showHideProcess(bool show)
     }
 }
 
-void MacOSFunctions::postNotificationWithPopup(const QString& title, const QString& text, const QPixmap& image)
+void MacOSFunctions::postNotificationWithPopup(const QString& title, const QString& text,
+                                               const QPixmap& image)
 {
     Q_UNUSED(image) // not attached, as on every platform of the client
     Qarnet::DesktopNotifier::instance()->post(title, text);

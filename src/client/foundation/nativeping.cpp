@@ -8,9 +8,7 @@
 namespace Qarnet {
 namespace Qarn {
 
-NativePing::NativePing(QObject* parent)
-    : QObject(parent)
-    , m_worker(new PingWorker)
+NativePing::NativePing(QObject* parent) : QObject(parent), m_worker(new PingWorker)
 {
     setObjectName(QStringLiteral("NativePing"));
     m_worker->moveToThread(&m_thread);

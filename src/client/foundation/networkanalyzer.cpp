@@ -9,18 +9,14 @@
 
 NetworkAnalyzer* networkAnalyzerPtr = nullptr;
 
-NetworkAnalyzer::NetworkAnalyzer(QObject* parent)
-    : NetworkAnalyzer(kPollingPeriod, parent)
-{
-}
+NetworkAnalyzer::NetworkAnalyzer(QObject* parent) : NetworkAnalyzer(kPollingPeriod, parent) {}
 
 NetworkAnalyzer::NetworkAnalyzer(std::chrono::milliseconds period, QObject* parent)
-    : QObject(parent)
-    , m_platform(Qarnet::Utils::NetworkController::instance().platform())
-    , m_period(period)
+    : QObject(parent), m_platform(Qarnet::Utils::NetworkController::instance().platform()), m_period(period)
 {
     if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, &NetworkAnalyzer::stop, Qt::DirectConnection);
+        connect(application, &QCoreApplication::aboutToQuit, this, &NetworkAnalyzer::stop,
+                Qt::DirectConnection);
     m_thread = std::thread([this] { run(); });
 }
 

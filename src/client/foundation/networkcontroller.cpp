@@ -6,10 +6,7 @@
 namespace Qarnet {
 namespace Utils {
 
-NetworkController::NetworkController()
-    : m_platform(std::make_shared<NetworkControllerLinux>())
-{
-}
+NetworkController::NetworkController() : m_platform(std::make_shared<NetworkControllerLinux>()) {}
 
 NetworkController::~NetworkController() = default;
 

@@ -11,10 +11,7 @@
 namespace Qarnet {
 namespace Qarn {
 
-NetworkTest::NetworkTest(QObject* parent)
-    : QObject(parent)
-{
-}
+NetworkTest::NetworkTest(QObject* parent) : QObject(parent) {}
 
 NetworkTest::~NetworkTest()
 {
@@ -65,8 +62,9 @@ void NetworkTest::onPingFinished(bool success, uint rtt)
 
 void NetworkTest::pingEndHandler(NativePing* ping, bool success, uint rtt)
 {
-    auto entry = std::find_if(m_pings.cbegin(), m_pings.cend(),
-                              [ping](const QPair<QString, NativePing*>& item) { return item.second == ping; });
+    auto entry =
+        std::find_if(m_pings.cbegin(), m_pings.cend(),
+                     [ping](const QPair<QString, NativePing*>& item) { return item.second == ping; });
     if (!ping || entry == m_pings.cend())
         return;
     const QString ip = entry->first;
@@ -90,7 +88,9 @@ void NetworkTest::pingFinishedHandler(const QString& ip, quint32 rtt)
     const auto sorted = m_roundTrips;
     m_roundTrips.clear();
     for (const auto& roundTrip : sorted) {
-        qDebug().noquote() << QStringLiteral("{NetworkTest} Ping for IP: %1 - %2ms").arg(roundTrip.second).arg(roundTrip.first);
+        qDebug().noquote() << QStringLiteral("{NetworkTest} Ping for IP: %1 - %2ms")
+                                  .arg(roundTrip.second)
+                                  .arg(roundTrip.first);
         emit countOfHops(roundTrip.second, static_cast<ushort>(roundTrip.first & 0xffff));
     }
     // A copy: a receiver may start the next batch, which clears the list.

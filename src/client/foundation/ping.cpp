@@ -8,9 +8,7 @@
 namespace Qarnet {
 namespace Qarn {
 
-Ping::Ping(QObject* parent)
-    : QObject(parent)
-    , m_timeoutTimer(this)
+Ping::Ping(QObject* parent) : QObject(parent), m_timeoutTimer(this)
 {
     m_timeoutTimer.setSingleShot(true);
     connect(&m_timeoutTimer, &QTimer::timeout, this, &Ping::onTimerEvent);

@@ -6,16 +6,15 @@
 #include <QDebug>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace Qarnet {
 namespace Qarn {
@@ -48,8 +47,7 @@ quint16 internetChecksum(const unsigned char* data, int length)
 
 } // namespace
 
-PingUnix2::PingUnix2(QObject* parent)
-    : QObject(parent)
+PingUnix2::PingUnix2(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("PingUnix2"));
 }
@@ -144,8 +142,8 @@ bool PingUnix2::startPing(const QString& ip, int timeoutMs)
     address.sin_addr = destination;
 
     m_timer.start();
-    if (::sendto(m_socket, packet, kPacketSize, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address))
-        != kPacketSize)
+    if (::sendto(m_socket, packet, kPacketSize, 0, reinterpret_cast<sockaddr*>(&address), sizeof(address)) !=
+        kPacketSize)
         return false;
 
     if (m_datagram) {
@@ -193,8 +191,8 @@ bool PingUnix2::readFromSocket()
     for (int reads = 0; reads < kMaxReadsPerSlice; ++reads) {
         sockaddr_in from{};
         socklen_t fromLength = sizeof(from);
-        const ssize_t received = ::recvfrom(m_socket, buffer, sizeof(buffer), 0,
-                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        const ssize_t received =
+            ::recvfrom(m_socket, buffer, sizeof(buffer), 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
         if (received < 0) {
             if (errno == EINTR)
                 continue;

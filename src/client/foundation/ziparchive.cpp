@@ -4,19 +4,17 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
-#include <zlib.h>
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace Qarnet {
 
-ZipArchive::ZipArchive(QObject* parent)
-    : QObject(parent)
+ZipArchive::ZipArchive(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("ZipArchive"));
 }
@@ -35,7 +33,8 @@ bool ZipArchive::compress(const QStringList& inputs, const QString& zipPath, con
         const QString path = QDir::fromNativeSeparators(input);
         const QFileInfo info(path);
         if (!info.exists()) {
-            logMessage(QStringLiteral("Path does not exists, skipping: '%1'").arg(QDir::toNativeSeparators(path)));
+            logMessage(
+                QStringLiteral("Path does not exists, skipping: '%1'").arg(QDir::toNativeSeparators(path)));
             continue;
         }
         if (info.isDir()) {
@@ -63,7 +62,8 @@ bool ZipArchive::compress(const QStringList& inputs, const QString& zipPath, con
 void ZipArchive::recurseAddDir(const QDir& folder, QStringList& files, int filesPerFolder, qint64 largestFile)
 {
     // System brings in broken links, which end the scan like any link; other special files are passed over.
-    const auto entries = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Time);
+    const auto entries =
+        folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Time);
     int taken = 0;
     for (const auto& name : entries) {
         const QString path = QStringLiteral("%1/%2").arg(folder.path(), name);

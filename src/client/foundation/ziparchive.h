@@ -16,8 +16,8 @@ public:
     explicit ZipArchive(QObject* parent = nullptr);
 
     // Gathers the inputs (files as they are, folders through recurseAddDir) and writes the archive.
-    bool compress(const QStringList& inputs, const QString& zipPath, const QString& comment, int filesPerFolder,
-                  qint64 largestFile);
+    bool compress(const QStringList& inputs, const QString& zipPath, const QString& comment,
+                  int filesPerFolder, qint64 largestFile);
     void recurseAddDir(const QDir& folder, QStringList& files, int filesPerFolder, qint64 largestFile);
     // The archive is created afresh, owner-only; an older file at the path is replaced.
     bool archive(const QStringList& files, const QString& zipPath, const QString& comment);

@@ -5,7 +5,11 @@
 #include <QDebug>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <ifaddrs.h>
+#include <limits>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <net/if.h>
@@ -13,11 +17,6 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <limits>
 
 namespace Qarnet {
 namespace Utils {
@@ -144,8 +143,8 @@ bool readDefaultRoute(RouteCandidate& best)
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
     socklen_t localLength = sizeof(local);
-    if (::bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) < 0
-        || ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&local), &localLength) < 0) {
+    if (::bind(socket.fd(), reinterpret_cast<sockaddr*>(&local), sizeof(local)) < 0 ||
+        ::getsockname(socket.fd(), reinterpret_cast<sockaddr*>(&local), &localLength) < 0) {
         qDebug().noquote() << "cannot bind routing socket:" << std::strerror(errno);
         return false;
     }
@@ -165,8 +164,8 @@ bool readDefaultRoute(RouteCandidate& best)
 
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
-    if (::sendto(socket.fd(), &request, request.header.nlmsg_len, 0,
-                 reinterpret_cast<sockaddr*>(&kernel), sizeof(kernel)) < 0) {
+    if (::sendto(socket.fd(), &request, request.header.nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel),
+                 sizeof(kernel)) < 0) {
         qDebug().noquote() << "writing to routing socket";
         return false;
     }
@@ -252,7 +251,8 @@ NetworkInterfaceList NetworkControllerLinux::update()
         if (!entry->ifa_name || !entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET)
             continue;
         char host[100] = {};
-        if (::getnameinfo(entry->ifa_addr, sizeof(sockaddr_in), host, sizeof(host), nullptr, 0, NI_NUMERICHOST) != 0)
+        if (::getnameinfo(entry->ifa_addr, sizeof(sockaddr_in), host, sizeof(host), nullptr, 0,
+                          NI_NUMERICHOST) != 0)
             continue;
         NetworkInterfaceEntry item;
         item.name = QString::fromLocal8Bit(entry->ifa_name);

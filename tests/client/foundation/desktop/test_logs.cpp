@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include <memory>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,13 +65,14 @@ void TestLogs::write(const QString& relative, const QByteArray& content, int age
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(content), content.size());
     QVERIFY(file.flush()); // a later flush would stamp the file with the current time
-    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
 }
 
 Logs::Places TestLogs::places() const
 {
-    return Logs::Places{path("client"), path("daemon"), path("installer/InstallationLog.txt"), path("fake-ifconfig"),
-                        5000};
+    return Logs::Places{path("client"), path("daemon"), path("installer/InstallationLog.txt"),
+                        path("fake-ifconfig"), 5000};
 }
 
 void TestLogs::archiveHoldsWhatTheLimitsLetThrough()
@@ -80,8 +80,8 @@ void TestLogs::archiveHoldsWhatTheLimitsLetThrough()
     // Client logs: twelve, of which the interface dump and the nine newest fit the ten places;
     // a sub-folder brings its own, one of them named like a file above it.
     for (int i = 1; i <= 12; ++i)
-        write(QStringLiteral("client/a%1.log").arg(i, 2, 10, QLatin1Char('0')), "client " + QByteArray::number(i),
-              1000 - i * 10);
+        write(QStringLiteral("client/a%1.log").arg(i, 2, 10, QLatin1Char('0')),
+              "client " + QByteArray::number(i), 1000 - i * 10);
     write("client/sub/a12.log", "sub a12", 50);
     write("client/sub/s1.log", "sub s1", 60);
     write("client/.hidden", "hidden", 1);
@@ -133,7 +133,9 @@ void TestLogs::archiveHoldsWhatTheLimitsLetThrough()
     const QString folder = path("tmp") + QStringLiteral("/qarn-logs-%1").arg(::getuid());
     const auto made = QDir(folder).entryInfoList({"qarnlogs-*.zip"}, QDir::Files);
     QCOMPARE(made.size(), 1);
-    struct stat status{};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(made.first().filePath()).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0600));
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
@@ -144,16 +146,19 @@ void TestLogs::archiveNameAndPlace()
 {
     Logs logs(places(), nullptr);
     const QString zipPath = logs.zipPath();
-    const QRegularExpression shape(QStringLiteral("^%1/qarn-logs-%2/qarnlogs-\\d{4}-\\d\\d-\\d\\d--\\d\\d-\\d\\d-\\d\\d\\.zip$")
-                                       .arg(QRegularExpression::escape(path("tmp")))
-                                       .arg(::getuid()));
+    const QRegularExpression shape(
+        QStringLiteral("^%1/qarn-logs-%2/qarnlogs-\\d{4}-\\d\\d-\\d\\d--\\d\\d-\\d\\d-\\d\\d\\.zip$")
+            .arg(QRegularExpression::escape(path("tmp")))
+            .arg(::getuid()));
     QVERIFY2(shape.match(zipPath).hasMatch(), qPrintable(zipPath));
 
     // A folder of that name that others can enter is closed before use; a link is refused.
     const QString folder = QFileInfo(zipPath).path();
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
     QVERIFY(!logs.zipPath().isEmpty());
-    struct stat status{};
+    struct stat status
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &status), 0);
     QCOMPARE(status.st_mode & 0777, mode_t(0700));
     QVERIFY(QDir(folder).removeRecursively());

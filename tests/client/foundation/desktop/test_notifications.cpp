@@ -91,8 +91,9 @@ void TestNotifications::reachesTheNotificationServer()
     if (!m_expectBus)
         QSKIP("needs a session bus");
     QProcess monitor;
-    monitor.start(QStringLiteral("dbus-monitor"),
-                  {"--session", "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"});
+    monitor.start(
+        QStringLiteral("dbus-monitor"),
+        {"--session", "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"});
     QVERIFY(monitor.waitForStarted(5000));
     QTRY_VERIFY_WITH_TIMEOUT(monitor.bytesAvailable() > 0, 5000); // subscribed
 
@@ -102,18 +103,20 @@ void TestNotifications::reachesTheNotificationServer()
     xvfbRun.start(QStringLiteral("xvfb-run"), {"-a", "dunst", "-config", "/dev/null"});
     QVERIFY(xvfbRun.waitForStarted(5000));
     auto* bus = QDBusConnection::sessionBus().interface();
-    QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(QLatin1String(DesktopNotifier::kService)).value(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(bus->isServiceRegistered(QLatin1String(DesktopNotifier::kService)).value(),
+                             15000);
 
     QSignalSpy delivered(DesktopNotifier::instance(), &DesktopNotifier::delivered);
     QSignalSpy fellBack(DesktopNotifier::instance(), &DesktopNotifier::fellBack);
-    MacOSFunctions::postNotificationWithPopup(QStringLiteral("Qarn test title"), QStringLiteral("Connected to Stockholm"),
-                                              QPixmap());
+    MacOSFunctions::postNotificationWithPopup(QStringLiteral("Qarn test title"),
+                                              QStringLiteral("Connected to Stockholm"), QPixmap());
     QTRY_COMPARE_WITH_TIMEOUT(delivered.count(), 1, 5000);
     QVERIFY(delivered.at(0).at(0).toUInt() > 0);
     QCOMPARE(fellBack.count(), 0);
 
     QByteArray seen;
-    QTRY_VERIFY_WITH_TIMEOUT((seen += monitor.readAllStandardOutput()).contains("Connected to Stockholm"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT((seen += monitor.readAllStandardOutput()).contains("Connected to Stockholm"),
+                             5000);
     QVERIFY(seen.contains("string \"Qarn test title\""));
 
     stopDunst(xvfbRun);

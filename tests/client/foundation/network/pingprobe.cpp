@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         rtt = time;
     });
     engine.start(QString::fromLocal8Bit(argv[1]), QByteArray(argv[2]).toInt(), 1);
-    std::printf("%s %s %u\n", engine.usesDatagramSocket() ? "datagram" : "raw", success ? "true" : "false", rtt);
+    std::printf("%s %s %u\n", engine.usesDatagramSocket() ? "datagram" : "raw", success ? "true" : "false",
+                rtt);
     return 0;
 }

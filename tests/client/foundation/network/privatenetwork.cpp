@@ -4,13 +4,12 @@
 #include <QFile>
 #include <QProcess>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace PrivateNetwork {
 
@@ -36,7 +35,8 @@ bool enter(QString* error)
         return false;
     }
     const char content[] = "nameserver 127.0.0.1\noptions timeout:1 attempts:1\n";
-    const bool written = ::write(fd, content, sizeof(content) - 1) == static_cast<ssize_t>(sizeof(content) - 1);
+    const bool written =
+        ::write(fd, content, sizeof(content) - 1) == static_cast<ssize_t>(sizeof(content) - 1);
     ::close(fd);
     const bool mounted = written && ::mount(path, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0;
     ::unlink(path); // the bind mount keeps it alive until the namespace goes

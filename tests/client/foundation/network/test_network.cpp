@@ -1,7 +1,5 @@
 // Network monitoring against a private network namespace: ICMP ping (raw and datagram), the
 // reconnect ping and the network test, the default route and address watch, the online check.
-#include "privatenetwork.h"
-
 #include "foundation/abstractping.h"
 #include "foundation/host.h"
 #include "foundation/linux/networkcontrollerlinux.h"
@@ -10,6 +8,7 @@
 #include "foundation/networktest.h"
 #include "foundation/ping.h"
 #include "foundation/reachabilitynotifier.h"
+#include "privatenetwork.h"
 #include "qarn/buildconfig.h"
 
 #include <QCoreApplication>
@@ -28,7 +27,8 @@ using Qarnet::Utils::NetworkControllerLinux;
 namespace {
 
 const QString kReachable = QStringLiteral("127.0.0.1");
-const QString kSilent = QStringLiteral("127.0.0.2"); // echo requests dropped on arrival by the namespace's firewall
+const QString kSilent =
+    QStringLiteral("127.0.0.2"); // echo requests dropped on arrival by the namespace's firewall
 const QString kTunnelAddress = QStringLiteral("10.8.0.2");
 
 bool ip(const QString& arguments)
@@ -78,19 +78,27 @@ void TestNetwork::initTestCase()
         {"add", "table", "ip", "qarntest"},
         // On input: a drop on output would fail the send at once instead of leaving it unanswered.
         {"add", "chain", "ip", "qarntest", "in", "{ type filter hook input priority 0; }"},
-        {"add", "rule", "ip", "qarntest", "in", "ip", "daddr", kSilent, "icmp", "type", "echo-request", "drop"},
+        {"add", "rule", "ip", "qarntest", "in", "ip", "daddr", kSilent, "icmp", "type", "echo-request",
+         "drop"},
     };
     for (const auto& arguments : nft)
         QVERIFY2(PrivateNetwork::run(QStringLiteral("nft"), arguments), qPrintable(arguments.join(' ')));
 
     // Two uplinks and a tunnel interface, as a machine with Wi-Fi, a cable and a VPN has them.
     const char* setup[] = {
-        "link add qa1 type veth peer name qb1", "link add qa2 type veth peer name qb2",
+        "link add qa1 type veth peer name qb1",
+        "link add qa2 type veth peer name qb2",
         "link add qtun type veth peer name qtunp",
-        "link set qa1 up", "link set qb1 up", "link set qa2 up", "link set qb2 up",
-        "link set qtun up", "link set qtunp up",
-        "addr add 10.200.0.2/24 dev qa1", "addr add 10.202.0.2/24 dev qa1",
-        "addr add 10.201.0.2/24 dev qa2", "addr add 10.8.0.2/32 dev qtun",
+        "link set qa1 up",
+        "link set qb1 up",
+        "link set qa2 up",
+        "link set qb2 up",
+        "link set qtun up",
+        "link set qtunp up",
+        "addr add 10.200.0.2/24 dev qa1",
+        "addr add 10.202.0.2/24 dev qa1",
+        "addr add 10.201.0.2/24 dev qa2",
+        "addr add 10.8.0.2/32 dev qtun",
         "route add default via 10.200.0.1 dev qa1",
     };
     for (const char* command : setup)
@@ -187,15 +195,16 @@ void TestNetwork::datagramPingAsOrdinaryUser()
     // The build folder may not be open to other users; the probe goes to a folder that is.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                             | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                             QFile::ExeGroup);
     const QString probe = folder.filePath(QStringLiteral("qarn_ping_probe"));
     QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/qarn_ping_probe"), probe));
 
     QByteArray output;
-    const bool ran = PrivateNetwork::run(QStringLiteral("setpriv"),
-                                         {"--reuid=65534", "--regid=65534", "--clear-groups", "--", probe, address, "500"},
-                                         &output);
+    const bool ran = PrivateNetwork::run(
+        QStringLiteral("setpriv"),
+        {"--reuid=65534", "--regid=65534", "--clear-groups", "--", probe, address, "500"}, &output);
     PrivateNetwork::setSysctl(QStringLiteral("ipv4/ping_group_range"), "1 0");
     QVERIFY2(ran, output.constData());
     QVERIFY2(output.startsWith(expected), output.constData());
@@ -357,8 +366,8 @@ void TestNetwork::onlineCheckAgainstDnsServer()
                    QStringLiteral("--address=/%1/10.9.9.8").arg(QLatin1String(QARN_STATUS_HOST))});
     QVERIFY(dnsmasq.waitForStarted(5000));
     QByteArray log;
-    QTRY_VERIFY_WITH_TIMEOUT((log += dnsmasq.readAll()).contains("started") || dnsmasq.state() != QProcess::Running,
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (log += dnsmasq.readAll()).contains("started") || dnsmasq.state() != QProcess::Running, 5000);
     QVERIFY2(dnsmasq.state() == QProcess::Running, log.constData());
 
     Qarnet::Utils::Host host;
