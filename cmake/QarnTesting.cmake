@@ -16,12 +16,18 @@ function(qarn_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_SOURCE_DIR}/src")
-    set(props LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
-        ENVIRONMENT "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 30
+        PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
+    # The discovered tests' list values (environment, locks) are set after discovery: handed through
+    # PROPERTIES, their ";" would split them into stray properties.
+    set(env "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    set(script "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==])\n")
     if(ARG_LOCKS)
-        list(APPEND props RESOURCE_LOCK "${ARG_LOCKS}")
+        string(APPEND script "  set_tests_properties(\${${name}_TESTS} PROPERTIES RESOURCE_LOCK [==[${ARG_LOCKS}]==])\n")
     endif()
-    gtest_discover_tests(${name} TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 30 PROPERTIES ${props})
+    string(APPEND script "endif()\n")
+    file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake" "${script}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
 endfunction()
 
 # qarn_qttest(name LABEL label SOURCES ... [LIBS ...] [LOCKS ...] [TIMEOUT s] [DBUS] [ENV ...])
