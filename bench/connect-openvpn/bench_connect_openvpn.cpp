@@ -81,7 +81,8 @@ int main()
         std::fprintf(stderr, "connect-openvpn: %s\n", daemon.error().c_str());
         return 1;
     }
-    ManagementServer management(testbed.clientNs(), "mgmt", testbed.value("OVPN_USER"), testbed.value("OVPN_PASSWORD"));
+    ManagementServer management(testbed.clientNs(), "mgmt", testbed.value("OVPN_USER"),
+                                testbed.value("OVPN_PASSWORD"));
     if (!management.listening()) {
         std::fprintf(stderr, "connect-openvpn: cannot listen on 7505 in the client namespace\n");
         return 1;
@@ -111,7 +112,8 @@ int main()
         daemon.waitForReply(std::to_string(start) + ",openvpn::FINISHED::status::0", seconds(10));
         daemon.waitForReply(std::to_string(kill) + ",killqarn::FINISHED::status::0", seconds(10));
         if (ms < 0) {
-            std::fprintf(stderr, "connect-openvpn: no connection through the daemon\n%s", daemon.log().c_str());
+            std::fprintf(stderr, "connect-openvpn: no connection through the daemon\n%s",
+                         daemon.log().c_str());
             return 1;
         }
         viaDaemon.push_back(ms);
@@ -125,9 +127,10 @@ int main()
             if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) {
                 _exit(126);
             }
-            ::execl("/usr/sbin/openvpn", "/usr/sbin/openvpn", "--config", config.c_str(), "--management", "127.0.0.1",
-                    "7505", password.c_str(), "--management-query-passwords", "--management-client",
-                    "--management-hold", "--log-append", log.c_str(), static_cast<char*>(nullptr));
+            ::execl("/usr/sbin/openvpn", "/usr/sbin/openvpn", "--config", config.c_str(), "--management",
+                    "127.0.0.1", "7505", password.c_str(), "--management-query-passwords",
+                    "--management-client", "--management-hold", "--log-append", log.c_str(),
+                    static_cast<char*>(nullptr));
             _exit(127);
         }
         ms = waitForCompleted(log, t0);

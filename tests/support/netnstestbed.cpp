@@ -44,8 +44,8 @@ std::string NetnsTestbed::script()
 
 NetnsTestbed::NetnsTestbed(const std::string& name)
 {
-    const std::string command = "TESTBED_OWNER_PID=" + std::to_string(::getpid()) +
-                                " QARN_BUILD_DIR=" + shellQuote(folder("QARN_BUILD_DIR", QARN_TEST_BUILD_DIR)) + " " +
+    const std::string command = "TESTBED_OWNER_PID=" + std::to_string(::getpid()) + " QARN_BUILD_DIR=" +
+                                shellQuote(folder("QARN_BUILD_DIR", QARN_TEST_BUILD_DIR)) + " " +
                                 shellQuote(script()) + " up " + shellQuote(name);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -100,7 +100,8 @@ bool NetnsTestbed::writeOpenVpnConfig(const std::string& kind, const std::string
 
 int NetnsTestbed::runInClient(const std::string& commandLine) const
 {
-    const std::string command = "ip netns exec " + shellQuote(clientNs()) + " /bin/sh -c " + shellQuote(commandLine);
+    const std::string command =
+        "ip netns exec " + shellQuote(clientNs()) + " /bin/sh -c " + shellQuote(commandLine);
     return std::system(command.c_str());
 }
 

@@ -86,9 +86,10 @@ check "a failed start leaves no namespace" bash -c "! ip netns list | grep -q 'q
 check "a failed start leaves no state" bash -c "! ls -d /run/qarn-testbed/$broken-* >/dev/null 2>&1"
 
 # sweep removes a test bed whose owner has gone.
-sleep 0 & dead=$!; wait $dead
-env_file=$(TESTBED_OWNER_PID=$dead "$TESTBED_SCRIPT" up orphan | tail -n 1)
+sleep 60 & owner=$!
+env_file=$(TESTBED_OWNER_PID=$owner "$TESTBED_SCRIPT" up orphan | tail -n 1)
 orphan=$(basename "$(dirname "$env_file")")
+kill "$owner"; wait "$owner" 2>/dev/null
 "$TESTBED_SCRIPT" sweep 2>/dev/null
 check "sweep removes an orphaned test bed" bash -c "! ip netns list | grep -q 'qtb-$orphan-' && [ ! -e /run/qarn-testbed/$orphan ]"
 

@@ -68,6 +68,10 @@ cmd_sweep() {
     [ -d "$TESTBED_STATE_ROOT" ] || return 0
     for d in "$TESTBED_STATE_ROOT"/*/; do
         [ -d "$d" ] || continue
+        # One that is being made has no owner yet; give it a minute.
+        if [ ! -s "$d/owner.pid" ] && [ -n "$(find "$d" -maxdepth 0 -newermt '-60 seconds')" ]; then
+            continue
+        fi
         owner=$(cat "$d/owner.pid" 2>/dev/null || echo 0)
         if [ "$owner" = 0 ] || ! kill -0 "$owner" 2>/dev/null; then
             log "sweeping stale $(basename "$d")"

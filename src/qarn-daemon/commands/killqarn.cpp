@@ -34,8 +34,8 @@ bool KillQarn::killOpenVPN(Session* session)
 bool KillQarn::killWireGuard(Session* session)
 {
     Log::infoMsg(objectName(), "Kill WireGuard");
-    const ArgumentList args = {Platform::wireGuardPath(), "--log", Log::path() + "/" + "wg-qarn-controller-stop.log",
-                               "terminate"};
+    const ArgumentList args = {Platform::wireGuardPath(), "--log",
+                               Log::path() + "/" + "wg-qarn-controller-stop.log", "terminate"};
     return runAsync(args, session);
 }
 

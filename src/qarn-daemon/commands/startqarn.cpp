@@ -4,18 +4,17 @@
 #include "qarn-daemon/log.h"
 #include "qarn-daemon/platform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <functional>
 #include <map>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Qarnet::Daemon {
 
@@ -33,7 +32,9 @@ std::string errnoText(int err)
 
 bool isDigits(const std::string& s)
 {
-    return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+    return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
 }
 
 bool isWord(const std::string& s, const char* extra)
@@ -80,7 +81,8 @@ std::string trim(const std::string& s)
 
 std::string lower(std::string s)
 {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -135,15 +137,20 @@ const std::map<std::string, ArgumentCheck>& openVpnDirectives()
     static const auto none = [](const Args& a) { return a.empty(); };
     static const auto number = [](const Args& a) { return a.size() == 1 && isDigits(a[0]); };
     static const auto proto = [](const std::string& p) {
-        return oneOf(p, {"udp", "tcp", "udp4", "udp6", "tcp4", "tcp6", "tcp-client", "tcp4-client", "tcp6-client"});
+        return oneOf(
+            p, {"udp", "tcp", "udp4", "udp6", "tcp4", "tcp6", "tcp-client", "tcp4-client", "tcp6-client"});
     };
     static const std::map<std::string, ArgumentCheck> table = {
         {"client", none},
-        {"dev", [](const Args& a) { return a.size() == 1 && a[0].rfind("tun", 0) == 0 && (a[0] == "tun" || isDigits(a[0].substr(3))); }},
+        {"dev",
+         [](const Args& a) {
+             return a.size() == 1 && a[0].rfind("tun", 0) == 0 && (a[0] == "tun" || isDigits(a[0].substr(3)));
+         }},
         {"proto", [](const Args& a) { return a.size() == 1 && proto(a[0]); }},
-        {"remote", [](const Args& a) {
-             return a.size() >= 1 && a.size() <= 3 && isWord(a[0], ".:-") && (a.size() < 2 || isDigits(a[1])) &&
-                    (a.size() < 3 || proto(a[2]));
+        {"remote",
+         [](const Args& a) {
+             return a.size() >= 1 && a.size() <= 3 && isWord(a[0], ".:-") &&
+                    (a.size() < 2 || isDigits(a[1])) && (a.size() < 3 || proto(a[2]));
          }},
         {"remote-random", none},
         {"remote-cert-tls", [](const Args& a) { return a.size() == 1 && a[0] == "server"; }},
@@ -152,19 +159,30 @@ const std::map<std::string, ArgumentCheck>& openVpnDirectives()
         {"pull", none},
         {"nobind", none},
         {"mute-replay-warnings", none},
-        {"replay-window", [](const Args& a) { return (a.size() == 1 || a.size() == 2) && isDigits(a[0]) && (a.size() == 1 || isDigits(a[1])); }},
+        {"replay-window",
+         [](const Args& a) {
+             return (a.size() == 1 || a.size() == 2) && isDigits(a[0]) && (a.size() == 1 || isDigits(a[1]));
+         }},
         // With a file name openvpn would read that file as root and send it to the server.
         {"auth-user-pass", none},
-        {"key-direction", [](const Args& a) { return a.size() == 1 && oneOf(a[0], {"0", "1"}); }},
-        {"reneg-sec", [](const Args& a) { return (a.size() == 1 || a.size() == 2) && isDigits(a[0]) && (a.size() == 1 || isDigits(a[1])); }},
-        {"resolv-retry", [](const Args& a) { return a.size() == 1 && (a[0] == "infinite" || isDigits(a[0])); }},
+        {"key-direction",
+         [](const Args& a) {
+             return a.size() == 1 && oneOf(a[0], {"0", "1"});
+         }},
+        {"reneg-sec",
+         [](const Args& a) {
+             return (a.size() == 1 || a.size() == 2) && isDigits(a[0]) && (a.size() == 1 || isDigits(a[1]));
+         }},
+        {"resolv-retry",
+         [](const Args& a) { return a.size() == 1 && (a[0] == "infinite" || isDigits(a[0])); }},
         {"compress", none},
         {"verb", number},
         {"mute", number},
         {"fast-io", none},
         {"persist-key", none},
         {"persist-tun", none},
-        {"pull-filter", [](const Args& a) {
+        {"pull-filter",
+         [](const Args& a) {
              if (a.size() != 2 || !oneOf(a[0], {"accept", "ignore", "reject"})) {
                  return false;
              }
@@ -219,7 +237,9 @@ bool writeAll(int fd, const std::string& data)
 // The file must be reached without a link in its last part, be regular and be the client's own.
 bool checkOwned(int fd, uid_t uid, std::string& problem)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::fstat(fd, &st) != 0) {
         problem = errnoText(errno);
         return false;
@@ -248,7 +268,8 @@ std::string procPath(int fd)
 
 } // namespace
 
-StartQarn::StartQarn(std::uint64_t messageId, const std::string& commandLine) : Command(messageId, commandLine)
+StartQarn::StartQarn(std::uint64_t messageId, const std::string& commandLine)
+    : Command(messageId, commandLine)
 {
     m_name = "startqarn";
     m_replyName = "openvpn";
@@ -289,18 +310,10 @@ bool StartQarn::runOpenVPN(Session* session)
     if (log.empty()) {
         return false;
     }
-    const ArgumentList args = {Platform::openVpnPath(),
-                               "--config",
-                               config,
-                               "--management",
-                               kManagementAddress,
-                               kManagementPort,
-                               password,
-                               "--management-query-passwords",
-                               "--management-client",
-                               "--management-hold",
-                               "--log-append",
-                               log};
+    const ArgumentList args = {
+        Platform::openVpnPath(), "--config",          config,         "--management",
+        kManagementAddress,      kManagementPort,     password,       "--management-query-passwords",
+        "--management-client",   "--management-hold", "--log-append", log};
     return runAsync(args, session);
 }
 
@@ -378,18 +391,22 @@ std::string StartQarn::checkedLogFile(const std::string& path)
             const auto slash = path.find_last_of('/');
             const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
             const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (dirFd < 0 || ::fstat(dirFd, &st) != 0) {
                 problem = errnoText(errno);
             } else if (st.st_uid != peerUid()) {
                 problem = "its folder is not owned by the requesting user";
             } else {
                 fd = ::openat(dirFd, path.c_str() + slash + 1,
-                              O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+                              O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                              0600);
                 if (fd < 0) {
                     problem = openProblem(errno);
                 } else if (::fchown(fd, peerUid(), st.st_gid) != 0) {
                     problem = errnoText(errno);
+                    ::unlinkat(dirFd, path.c_str() + slash + 1, 0);
                 }
             }
             if (dirFd >= 0) {
@@ -440,7 +457,8 @@ bool StartQarn::checkOpenVpnConfiguration(const std::string& text, std::string& 
             continue;
         }
         if (line[0] == '<') {
-            const std::string name = line.size() > 2 && line.back() == '>' ? line.substr(1, line.size() - 2) : "";
+            const std::string name =
+                line.size() > 2 && line.back() == '>' ? line.substr(1, line.size() - 2) : "";
             if (kBlocks.count(name) == 0) {
                 problem = where + "block " + line + " is not allowed";
                 return false;

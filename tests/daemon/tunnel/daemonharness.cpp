@@ -8,11 +8,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -171,7 +171,8 @@ bool DaemonHarness::start()
     if (!m_options.netns.empty()) {
         args = {"/usr/sbin/ip", "netns", "exec", m_options.netns};
     }
-    args.insert(args.end(), {daemon, "--socket", m_socketPath, "--log-dir", m_logDir, "--allow-client", selfExe()});
+    args.insert(args.end(),
+                {daemon, "--socket", m_socketPath, "--log-dir", m_logDir, "--allow-client", selfExe()});
     m_pid = ::fork();
     if (m_pid == 0) {
         const int out = ::open(m_outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -329,7 +330,8 @@ std::vector<std::vector<std::string>> DaemonHarness::calls(const std::string& na
     return result;
 }
 
-bool DaemonHarness::waitForCalls(const std::string& name, size_t count, std::chrono::milliseconds timeout) const
+bool DaemonHarness::waitForCalls(const std::string& name, size_t count,
+                                 std::chrono::milliseconds timeout) const
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (calls(name).size() < count) {

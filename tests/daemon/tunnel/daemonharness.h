@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
-#include <sys/types.h>
 
 namespace QarnTest {
 
@@ -19,10 +19,10 @@ class DaemonHarness
 public:
     struct Options
     {
-        bool standIns = true;  // openvpn and wgward are the recording stand-in
-        bool realOpenVpn = false; // openvpn is a link to Debian's openvpn
+        bool standIns = true;       // openvpn and wgward are the recording stand-in
+        bool realOpenVpn = false;   // openvpn is a link to Debian's openvpn
         bool realWireGuard = false; // the bundle's wgward, wg-updown, bash and wg
-        std::string netns;     // run the daemon there ("" for the test's own)
+        std::string netns;          // run the daemon there ("" for the test's own)
     };
 
     explicit DaemonHarness(const Options& options);

@@ -31,12 +31,15 @@ int main(int argc, char** argv)
                 runs = true;
             }
             if (i + 1 < argc && (std::strcmp(argv[i], "--config") == 0 || std::strcmp(argv[i], "-c") == 0)) {
-                struct stat st{};
+                struct stat st
+                {
+                };
                 ::stat(argv[i + 1], &st);
                 std::ifstream in(argv[i + 1], std::ios::binary);
                 std::ofstream copy(record + ".config", std::ios::binary);
                 copy << in.rdbuf();
-                std::ofstream(record + ".config-stat") << st.st_uid << ' ' << std::oct << (st.st_mode & 07777) << '\n';
+                std::ofstream(record + ".config-stat")
+                    << st.st_uid << ' ' << std::oct << (st.st_mode & 07777) << '\n';
             }
             if (i + 1 < argc && std::strcmp(argv[i], "--log-append") == 0) {
                 std::ofstream log(argv[i + 1], std::ios::app);

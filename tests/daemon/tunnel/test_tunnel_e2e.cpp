@@ -5,10 +5,9 @@
 #include "managementserver.h"
 #include "support/netnstestbed.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -68,20 +67,25 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
         const std::string config = dir + "/qarn.ovpn";
         const std::string password = dir + "/mgmt pass";
         const std::string log = dir + "/openvpn log.log";
-        const std::string make = "mkdir -p '" + dir + "' && printf 'mgmt secret\\n' > '" + password + "' && : > '" + log + "'";
+        const std::string make =
+            "mkdir -p '" + dir + "' && printf 'mgmt secret\\n' > '" + password + "' && : > '" + log + "'";
         ASSERT_EQ(std::system(make.c_str()), 0);
         ASSERT_TRUE(testbed.writeOpenVpnConfig(kind.name, config));
 
         const std::uint64_t start = id++;
-        ASSERT_TRUE(daemon.send(start, "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " + inQuotes(log)));
-        ASSERT_TRUE(waitForText(log, "Initialization Sequence Completed", 20s)) << readFile(log) << daemon.log();
+        ASSERT_TRUE(daemon.send(start, "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) +
+                                           " " + inQuotes(log)));
+        ASSERT_TRUE(waitForText(log, "Initialization Sequence Completed", 20s))
+            << readFile(log) << daemon.log();
         EXPECT_TRUE(management.waitForLine(">PASSWORD:Need 'Auth'", 1s));
-        EXPECT_EQ(testbed.runInClient(std::string("ping -q -c 1 -W 2 ") + kind.tunnelServer + " >/dev/null"), 0);
+        EXPECT_EQ(testbed.runInClient(std::string("ping -q -c 1 -W 2 ") + kind.tunnelServer + " >/dev/null"),
+                  0);
 
         const std::uint64_t kill = id++;
         ASSERT_TRUE(daemon.send(kill, "killqarn openvpn"));
         EXPECT_TRUE(daemon.waitForReply(std::to_string(kill) + ",killqarn::FINISHED::status::0", 10s));
-        EXPECT_TRUE(daemon.waitForReply(std::to_string(start) + ",openvpn::FINISHED::status::0", 10s)) << daemon.log();
+        EXPECT_TRUE(daemon.waitForReply(std::to_string(start) + ",openvpn::FINISHED::status::0", 10s))
+            << daemon.log();
     }
 
     std::this_thread::sleep_for(200ms);
@@ -115,17 +119,19 @@ TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
     const std::string config = daemon.workDir() + "/wg qarn.conf";
     {
         std::ofstream out(config);
-        out << "[Interface]\nPrivateKey = " << testbed.value("WG_CLIENT_PRIVKEY") << "\nAddress = "
-            << testbed.value("WG_CLIENT_ADDR") << "/32\nDNS = " << testbed.value("WG_SERVER_ADDR") << "\n\n[Peer]\n"
-            << "PublicKey = " << testbed.value("WG_SERVER_PUBKEY") << "\nAllowedIPs = 0.0.0.0/0\nEndpoint = "
-            << testbed.value("WG_ENDPOINT") << "\n";
+        out << "[Interface]\nPrivateKey = " << testbed.value("WG_CLIENT_PRIVKEY")
+            << "\nAddress = " << testbed.value("WG_CLIENT_ADDR")
+            << "/32\nDNS = " << testbed.value("WG_SERVER_ADDR") << "\n\n[Peer]\n"
+            << "PublicKey = " << testbed.value("WG_SERVER_PUBKEY")
+            << "\nAllowedIPs = 0.0.0.0/0\nEndpoint = " << testbed.value("WG_ENDPOINT") << "\n";
     }
 
     ASSERT_TRUE(daemon.send(1, "startqarn wireguard " + inQuotes(config) + " \"no-need\" \"no-need\""));
     ASSERT_TRUE(daemon.waitForReply("1,openvpn::STARTED::status::0", 5s));
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {
-        up = testbed.runInClient("ping -q -c 1 -W 1 " + testbed.value("WG_SERVER_ADDR") + " >/dev/null 2>&1") == 0;
+        up = testbed.runInClient("ping -q -c 1 -W 1 " + testbed.value("WG_SERVER_ADDR") +
+                                 " >/dev/null 2>&1") == 0;
     }
     EXPECT_TRUE(up) << readFile(daemon.logDir() + "/wg-qarn-controller.log")
                     << readFile(daemon.programDir() + "/wg-qarn-connection.log");

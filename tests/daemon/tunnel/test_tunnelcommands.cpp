@@ -2,11 +2,10 @@
 // openvpn and wgward in its program directory: the argument lists, the replies and the refusals.
 #include "daemonharness.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -21,9 +20,10 @@ namespace {
 
 const uid_t kOtherUid = 65534;
 
-const char* const kConfig = "client\ndev tun\nproto udp\nremote 172.30.0.1 1194\nremote-cert-tls server\n"
-                            "data-ciphers CHACHA20-POLY1305\npull\nnobind\nauth-user-pass\nkey-direction 1\n"
-                            "verb 3\n<ca>\n-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n</ca>\n";
+const char* const kConfig =
+    "client\ndev tun\nproto udp\nremote 172.30.0.1 1194\nremote-cert-tls server\n"
+    "data-ciphers CHACHA20-POLY1305\npull\nnobind\nauth-user-pass\nkey-direction 1\n"
+    "verb 3\n<ca>\n-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n</ca>\n";
 const char* const kWireGuard = "[Interface]\nPrivateKey = a2V5\nAddress = 10.66.0.2/32\n[Peer]\n"
                                "PublicKey = a2V5\nAllowedIPs = 0.0.0.0/0\nEndpoint = 172.30.0.1:51820\n";
 
@@ -103,8 +103,8 @@ protected:
 TEST_F(TunnelCommands, DaemonStartTearsDownWireGuardDetached)
 {
     ASSERT_TRUE(daemon.waitForCalls("wgward", 1, 5s));
-    const std::vector<std::string> expected = {wgward(), "--log", daemon.logDir() + "/wg-qarn-controller-terminate.log",
-                                               "terminate"};
+    const std::vector<std::string> expected = {
+        wgward(), "--log", daemon.logDir() + "/wg-qarn-controller-terminate.log", "terminate"};
     EXPECT_EQ(daemon.calls("wgward")[0], expected);
     std::this_thread::sleep_for(200ms);
     EXPECT_TRUE(daemon.replies().empty());
@@ -122,8 +122,8 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     EXPECT_EQ(std::vector<std::string>(args.begin() + 3, args.begin() + 6),
               (std::vector<std::string>{"--management", "127.0.0.1", "7505"}));
     EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.end() - 1),
-              (std::vector<std::string>{"--management-query-passwords", "--management-client", "--management-hold",
-                                        "--log-append"}));
+              (std::vector<std::string>{"--management-query-passwords", "--management-client",
+                                        "--management-hold", "--log-append"}));
     // openvpn opens what the daemon checked and holds: a root-only copy of the configuration and
     // of the password file, and the client's log file itself.
     const std::string held = "/proc/" + std::to_string(daemon.daemonPid()) + "/fd/";
@@ -144,8 +144,8 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     const auto& run = wgRuns[1];
     ASSERT_EQ(run.size(), 10u);
     EXPECT_EQ(std::vector<std::string>(run.begin(), run.begin() + 7),
-              (std::vector<std::string>{wgward(), "--log", daemon.logDir() + "/wg-qarn-controller.log", "run", "-k",
-                                        "notused", "-c"}));
+              (std::vector<std::string>{wgward(), "--log", daemon.logDir() + "/wg-qarn-controller.log", "run",
+                                        "-k", "notused", "-c"}));
     EXPECT_EQ(run[7].rfind("/proc/" + std::to_string(daemon.daemonPid()) + "/fd/", 0), 0u) << run[7];
     EXPECT_EQ(daemon.calledConfig("wgward", 1), kWireGuard);
     EXPECT_EQ(run[8], "--wg-log");
@@ -192,8 +192,8 @@ TEST_F(TunnelCommands, KillWireGuardTwiceRunsTwoTerminates)
     }
     const auto calls = daemon.calls("wgward");
     ASSERT_EQ(calls.size(), 3u);
-    const std::vector<std::string> expected = {wgward(), "--log", daemon.logDir() + "/wg-qarn-controller-stop.log",
-                                               "terminate"};
+    const std::vector<std::string> expected = {wgward(), "--log",
+                                               daemon.logDir() + "/wg-qarn-controller-stop.log", "terminate"};
     EXPECT_EQ(calls[1], expected);
     EXPECT_EQ(calls[2], expected);
 
@@ -244,20 +244,24 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
         std::string line;
         const char* logged;
     } cases[] = {
-        {"an up directive", "startqarn openvpn " + inQuotes(withUp) + " " + inQuotes(password) + " " + inQuotes(logFile),
+        {"an up directive",
+         "startqarn openvpn " + inQuotes(withUp) + " " + inQuotes(password) + " " + inQuotes(logFile),
          "directive 'up' is not allowed"},
         {"a linked configuration",
          "startqarn openvpn " + inQuotes(linkToOutside) + " " + inQuotes(password) + " " + inQuotes(logFile),
          "a symbolic link"},
-        {"a linked log", "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " + inQuotes(logLink),
+        {"a linked log",
+         "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " + inQuotes(logLink),
          "a symbolic link"},
         {"another user's configuration",
          "startqarn openvpn " + inQuotes(foreign) + " " + inQuotes(password) + " " + inQuotes(logFile),
          "not owned by the requesting user"},
         {"a relative path", "startqarn openvpn my.ovpn " + inQuotes(password) + " " + inQuotes(logFile),
          "not an absolute path"},
-        {"a WireGuard hook", "startqarn wireguard " + inQuotes(hooked) + " x y", "setting 'PostUp' is not allowed"},
-        {"too few tokens", "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password), "Arguments are missed"},
+        {"a WireGuard hook", "startqarn wireguard " + inQuotes(hooked) + " x y",
+         "setting 'PostUp' is not allowed"},
+        {"too few tokens", "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password),
+         "Arguments are missed"},
     };
     std::uint64_t id = 1;
     for (const auto& c : cases) {
@@ -321,15 +325,19 @@ TEST_F(TunnelCommands, FilesMustBelongToTheRequestingUser)
 
     // root's files are not this user's to hand to root.
     ASSERT_TRUE(sendAsUser(kOtherUid, socket,
-                           "1,startqarn openvpn " + inQuotes(config) + " " + inQuotes(ownPassword) + " " + inQuotes(newLog)));
+                           "1,startqarn openvpn " + inQuotes(config) + " " + inQuotes(ownPassword) + " " +
+                               inQuotes(newLog)));
     EXPECT_TRUE(daemon.waitForLog("not owned by the requesting user", 5s));
     EXPECT_FALSE(fs::exists(newLog));
 
     ASSERT_TRUE(sendAsUser(kOtherUid, socket,
-                           "2,startqarn openvpn " + inQuotes(ownConfig) + " " + inQuotes(ownPassword) + " " + inQuotes(newLog)));
+                           "2,startqarn openvpn " + inQuotes(ownConfig) + " " + inQuotes(ownPassword) + " " +
+                               inQuotes(newLog)));
     ASSERT_TRUE(daemon.waitForCalls("openvpn", 1, 5s)) << daemon.log();
     // A missing log is made as the user's own file.
-    struct stat st{};
+    struct stat st
+    {
+    };
     ASSERT_EQ(::stat(newLog.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, kOtherUid);
     EXPECT_EQ(readFile(newLog), "stand-in openvpn log line\n");

@@ -3,7 +3,6 @@
 #include "qarn-daemon/commands/startqarn.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using Qarnet::Daemon::StartQarn;
@@ -25,23 +24,26 @@ std::string udpConfig(const std::string& extra = {})
            "remote-random\nremote-cert-tls server\ndata-ciphers CHACHA20-POLY1305\n\ntun-mtu  1300\npull\n" +
            "nobind\nmute-replay-warnings\nreplay-window 256\nauth-user-pass\nkey-direction 1\nreneg-sec 0\n" +
            "resolv-retry infinite\ncompress\nverb 3\nmute 10\nfast-io\npersist-key\npersist-tun\n" +
-           "pull-filter ignore \"ifconfig-ipv6\"\npull-filter ignore \"route-ipv6\"\n\n" + extra + "<ca>\n" + kCa +
-           "</ca>\n<tls-auth>\n#\n# 2048 bit OpenVPN static key\n#\n" + kKey + "</tls-auth>\n";
+           "pull-filter ignore \"ifconfig-ipv6\"\npull-filter ignore \"route-ipv6\"\n\n" + extra + "<ca>\n" +
+           kCa + "</ca>\n<tls-auth>\n#\n# 2048 bit OpenVPN static key\n#\n" + kKey + "</tls-auth>\n";
 }
 
 // The TCP template after the tls-crypt switch: key-direction gone, the block renamed.
 std::string tcpCryptConfig()
 {
-    return std::string("client\r\ndev tun\r\nproto tcp\r\nremote 172.30.0.1 20077\r\nremote-cert-tls server\r\n") +
+    return std::string(
+               "client\r\ndev tun\r\nproto tcp\r\nremote 172.30.0.1 20077\r\nremote-cert-tls server\r\n") +
            "data-ciphers AES-256-GCM\r\n\r\npull\r\nnobind\r\nauth-user-pass\r\n\r\nreneg-sec 0\r\n" +
-           "resolv-retry infinite\r\ncompress\r\nverb 3\r\nmute 10\r\npersist-key\r\npersist-tun\r\n\r\n<ca>\r\n" +
+           "resolv-retry infinite\r\ncompress\r\nverb 3\r\nmute "
+           "10\r\npersist-key\r\npersist-tun\r\n\r\n<ca>\r\n" +
            kCa + "</ca>\r\n<tls-crypt>\r\n" + kKey + "</tls-crypt>";
 }
 
-const char* const kWireGuard = "[Interface]\nPrivateKey = cHJpdmF0ZWtleXByaXZhdGVrZXlwcml2YXRla2V5eHg=\n"
-                               "Address = 10.66.0.2/32, fd00::2/128\nDNS = 10.66.0.1, 10.66.0.2\nMTU = 1380\n\n"
-                               "[Peer]\nPublicKey = cHVibGlja2V5cHVibGlja2V5cHVibGlja2V5cHVibGk=\n"
-                               "AllowedIPs = 0.0.0.0/0, ::/0\nEndpoint = 172.30.0.1:51820\n";
+const char* const kWireGuard =
+    "[Interface]\nPrivateKey = cHJpdmF0ZWtleXByaXZhdGVrZXlwcml2YXRla2V5eHg=\n"
+    "Address = 10.66.0.2/32, fd00::2/128\nDNS = 10.66.0.1, 10.66.0.2\nMTU = 1380\n\n"
+    "[Peer]\nPublicKey = cHVibGlja2V5cHVibGlja2V5cHVibGlja2V5cHVibGk=\n"
+    "AllowedIPs = 0.0.0.0/0, ::/0\nEndpoint = 172.30.0.1:51820\n";
 
 TEST(TunnelConfigCheck, TemplateOutputPasses)
 {
@@ -104,7 +106,8 @@ TEST(TunnelConfigCheck, WireGuardRefusesHooks)
     };
     for (const auto& c : cases) {
         std::string problem;
-        EXPECT_EQ(StartQarn::checkWireGuardConfiguration(c.text, problem), c.passes) << c.what << ": " << problem;
+        EXPECT_EQ(StartQarn::checkWireGuardConfiguration(c.text, problem), c.passes)
+            << c.what << ": " << problem;
     }
 }
 
