@@ -51,7 +51,6 @@ private:
     int m_state = 0; // 0 registered, 1 STARTED queued, 2 ended
     bool m_startedReplied = false;
 
-    friend struct ChildProcessAccess;
 };
 
 } // namespace Qarnet::Daemon

@@ -114,46 +114,45 @@ bool Commands::runCommand(Command* command, Session* session)
 
 std::string Commands::withoutEventsKey(const std::string& line)
 {
-    static const std::string kKey = "--key";
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    // The end of the token starting at j, quotes included.
+    const auto tokenEnd = [&](size_t j) {
+        bool quoting = false;
+        for (; j < line.size() && (quoting || !isBlank(line[j])); ++j) {
+            if (line[j] == '"') {
+                quoting = !quoting;
+            }
+        }
+        return j;
+    };
     std::string out;
     size_t i = 0;
     while (i < line.size()) {
-        const bool wordStart = i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t' || line[i - 1] == ',';
-        if (wordStart && line.compare(i, kKey.size(), kKey) == 0) {
-            const size_t end = i + kKey.size();
-            if (end == line.size() || line[end] == ' ' || line[end] == '\t') {
-                // "--key VALUE": keep the option, leave out the next token (quotes included).
-                out += kKey;
-                size_t j = end;
-                while (j < line.size() && (line[j] == ' ' || line[j] == '\t')) {
-                    ++j;
-                }
-                bool quoting = false;
-                while (j < line.size() && (quoting || (line[j] != ' ' && line[j] != '\t'))) {
-                    if (line[j] == '"') {
-                        quoting = !quoting;
-                    }
-                    ++j;
-                }
-                i = j;
+        const bool wordStart = i == 0 || isBlank(line[i - 1]) || line[i - 1] == ',';
+        bool redacted = false;
+        // dnsward takes the key as "--key VALUE", "--key=VALUE" or "-k VALUE".
+        for (const std::string option : {"--key", "-k"}) {
+            if (redacted || !wordStart || line.compare(i, option.size(), option) != 0) {
                 continue;
             }
-            if (line[end] == '=') {
-                // "--key=VALUE"
-                out += kKey + "=";
-                size_t j = end + 1;
-                bool quoting = false;
-                while (j < line.size() && (quoting || (line[j] != ' ' && line[j] != '\t'))) {
-                    if (line[j] == '"') {
-                        quoting = !quoting;
-                    }
+            const size_t end = i + option.size();
+            if (end == line.size() || isBlank(line[end])) {
+                size_t j = end;
+                while (j < line.size() && isBlank(line[j])) {
                     ++j;
                 }
-                i = j;
-                continue;
+                out += option;
+                i = tokenEnd(j);
+                redacted = true;
+            } else if (line[end] == '=') {
+                out += option + "=";
+                i = tokenEnd(end + 1);
+                redacted = true;
             }
         }
-        out += line[i++];
+        if (!redacted) {
+            out += line[i++];
+        }
     }
     return out;
 }

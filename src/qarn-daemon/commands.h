@@ -22,7 +22,7 @@ public:
     static Command* findCommand(const Request& request);
     static bool runCommand(Command* command, Session* session);
 
-    // The line with the value after a "--key" option left out, for the log.
+    // The line with the events key left out, for the log: the value after "--key", "--key=" or "-k".
     static std::string withoutEventsKey(const std::string& line);
 };
 

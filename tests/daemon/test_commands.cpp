@@ -189,6 +189,7 @@ TEST(WithoutEventsKey, LeavesTheKeyValueOutOfTheLog)
         {"5,setdns set --key=SECRET --poll", "5,setdns set --key= --poll"},
         {"5,setdns set --key", "5,setdns set --key"},
         {"5,setdns set --keyboard x", "5,setdns set --keyboard x"},
+        {"5,setdns set -k SECRET --poll", "5,setdns set -k --poll"},
         {"5,cleaner /tmp", "5,cleaner /tmp"},
     };
     for (const auto& [line, logged] : cases) {
