@@ -39,12 +39,14 @@ protected:
             threads.emplace_back([this]() { ioc.run(); });
         }
     }
-    void TearDown() override
+    void TearDown() override { stopExitHook(); }
+    void stopExitHook()
     {
         ioc.stop();
         for (auto& t : threads) {
             t.join();
         }
+        threads.clear();
     }
     // Scans like the pump until no record of that name is left, and gives the queued replies.
     std::vector<std::string> finish(const std::string& name)
@@ -115,6 +117,24 @@ TEST_F(Children, AMissingProgramGivesStatus127AndNoRecord)
     // An empty list is refused before any launch, and says nothing.
     EXPECT_FALSE(ChildProcess::runChildProcess({}, command.get(), nullptr));
     EXPECT_TRUE(pump.takeReplies().empty());
+}
+
+TEST_F(Children, AChildThatCannotBeAskedAboutIsLoggedAndItsRecordFinishes)
+{
+    stopExitHook(); // nothing else may reap the child in between
+    QarnTest::LogCapture log;
+    ASSERT_TRUE(ChildProcess::runChildProcess({"/bin/sleep", "30"}, new TestCommand(4), nullptr));
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return !log.matching("Child process is running").empty(); }));
+    const std::string running = log.matching("Child process is running").front();
+    const pid_t pid = std::stoi(running.substr(running.rfind(' ') + 1));
+    // Reaped behind the watcher's back: asking about it now fails.
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const auto replies = finish("test");
+    ASSERT_FALSE(replies.empty());
+    EXPECT_EQ(replies.back(), "4,test::FINISHED::status::-1");
+    EXPECT_FALSE(log.matching("Cannot get the state of pid " + std::to_string(pid)).empty());
 }
 
 std::string statusField(pid_t pid, const std::string& field)
