@@ -78,14 +78,23 @@ TEST(DnsTool, FailuresAndStandardError)
 
 TEST(DnsTool, ScriptOverTheTimeLimitIsKilled)
 {
+    struct Case {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"still writing", "echo partial\nexec sleep 3\n"},
+        {"output closed, still running", "echo partial\nexec >&- 2>&-\nexec sleep 3\n"},
+    };
     ScratchDir dir;
-    const DnsTool slow(dir.write("slow.sh", "#!/bin/sh\necho partial\nexec sleep 3\n", true),
-                       std::chrono::milliseconds(300));
-    const auto start = std::chrono::steady_clock::now();
-    const DnsTool::Result r = slow.Get();
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.error, "timeout");
-    EXPECT_EQ(r.output, "");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    for (const Case& c : cases) {
+        const DnsTool slow(dir.write("slow.sh", std::string("#!/bin/sh\n") + c.body, true),
+                           std::chrono::milliseconds(300));
+        const auto start = std::chrono::steady_clock::now();
+        const DnsTool::Result r = slow.Get();
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_EQ(r.error, "timeout") << c.name;
+        EXPECT_EQ(r.output, "") << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+    }
     EXPECT_EQ(DnsTool::kTimeLimit, std::chrono::seconds(10));
 }

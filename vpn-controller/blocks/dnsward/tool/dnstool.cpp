@@ -15,6 +15,7 @@
 #include <functional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace bp = boost::process;
 namespace asio = boost::asio;
@@ -90,10 +91,11 @@ DnsTool::Result DnsTool::process(const std::vector<std::string>& args) const
         return result;
     }
 
+    const auto deadline = std::chrono::steady_clock::now() + m_timeLimit;
     std::string output;
     char buffer[4096];
     bool timedOut = false;
-    asio::steady_timer timer(io, m_timeLimit);
+    asio::steady_timer timer(io, deadline);
     std::function<void(const boost::system::error_code&, size_t)> onRead =
         [&](const boost::system::error_code& ec, size_t n) {
             output.append(buffer, n);
@@ -114,11 +116,22 @@ DnsTool::Result DnsTool::process(const std::vector<std::string>& args) const
     });
     io.run();
 
+    // The end of the output is not the end of the script: one that closed its streams and goes on
+    // running is still held to the limit.
+    std::error_code ec;
+    while (!timedOut && child.running(ec) && !ec) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timedOut = true;
+            std::error_code ignored;
+            child.terminate(ignored);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (timedOut) {
         result.error = "timeout";
         return result;
     }
-    std::error_code ec;
     child.wait(ec);
     if (ec) {
         result.error = ec.message();
