@@ -23,6 +23,9 @@ NetworkAnalyzer::NetworkAnalyzer(std::chrono::milliseconds period, QObject* pare
 NetworkAnalyzer::~NetworkAnalyzer()
 {
     stop();
+    // The notifier binds to whatever this names; it must never find a destroyed analyzer.
+    if (networkAnalyzerPtr == this)
+        networkAnalyzerPtr = nullptr;
 }
 
 void NetworkAnalyzer::stop()

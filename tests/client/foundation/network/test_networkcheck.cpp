@@ -1,8 +1,10 @@
 // The verdicts and names of the network checks that need no network: isOnline over ping
 // results, the random label of the online check, the ping identifiers.
 #include "foundation/host.h"
+#include "foundation/networkanalyzer.h"
 #include "foundation/networktest.h"
 #include "foundation/pingunix2.h"
+#include "foundation/reachabilitynotifier.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -19,6 +21,7 @@ private slots:
     void randomLabel();
     void pingIdentifiersFollowEachOther();
     void emptyBatchEmitsNothing();
+    void notifierNeverReachesADestroyedAnalyzer();
 };
 
 void TestNetworkCheck::isOnline_data()
@@ -68,6 +71,26 @@ void TestNetworkCheck::emptyBatchEmitsNothing()
     test.getCountOfHops(QStringList{});
     QTest::qWait(50);
     QCOMPARE(last.count(), 0);
+}
+
+void TestNetworkCheck::notifierNeverReachesADestroyedAnalyzer()
+{
+    // A period long enough that no cycle runs while the test does.
+    const std::chrono::hours period(1);
+    auto first = std::make_unique<NetworkAnalyzer>(period, nullptr);
+    networkAnalyzerPtr = first.get();
+    ReachabilityNotifier::instance();
+    first.reset();
+    QVERIFY(!networkAnalyzerPtr); // not left pointing at freed memory
+    ReachabilityNotifier::instance()->setVpnIP(QStringLiteral("10.0.0.2"));
+
+    // The next analyzer is bound and relayed instead.
+    NetworkAnalyzer second(period, nullptr);
+    networkAnalyzerPtr = &second;
+    QSignalSpy reports(ReachabilityNotifier::instance(), &ReachabilityNotifier::stateChanged);
+    emit second.stateChanged(true, false);
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(reports.at(0), (QVariantList{true, false}));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkCheck)
