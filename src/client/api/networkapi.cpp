@@ -45,6 +45,12 @@ void addField(QUrlQuery& query, const QString& key, const QString& value)
     query.addQueryItem(key, value.isNull() ? QStringLiteral("") : value);
 }
 
+// A reply closed by its time-out holds nothing to read.
+QByteArray bodyOf(QNetworkReply* reply)
+{
+    return reply->isOpen() ? reply->readAll() : QByteArray();
+}
+
 QVariantMap objectOf(const QJsonDocument& document)
 {
     return document.object().toVariantMap();
@@ -281,7 +287,7 @@ bool NetworkApi::_settingsReplyFinished(bool& requestedValue, int& error)
     if (!reply) {
         return false;
     }
-    const QByteArray body = reply->readAll();
+    const QByteArray body = bodyOf(reply);
     printNetworkReplyData(reply, body);
     error = reply->error();
     requestedValue = reply->property(requestedValueProperty).toBool();
@@ -340,7 +346,7 @@ void NetworkApi::onFinished(QNetworkReply* reply)
     if (url == m_settingsUrl) {
         return; // read by the settings slots
     }
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    const QByteArray body = bodyOf(reply);
     printNetworkReplyData(reply, body);
     const int error = reply->error();
 

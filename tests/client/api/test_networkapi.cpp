@@ -21,6 +21,28 @@ namespace {
 const QString kPassword = QStringLiteral("open sesame+1%&a=b/\u00f6");
 const QString kKey = QStringLiteral("xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg=");
 
+// Every message the client writes while one of these is alive; the client log gets the same ones.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        m_previous = qInstallMessageHandler(&LogCapture::handler);
+    }
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    const QStringList& lines() const { return s_lines; }
+    QStringList matching(const QString& part) const { return s_lines.filter(part); }
+
+private:
+    static void handler(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        s_lines.append(message);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous;
+};
+
 } // namespace
 
 class TestNetworkApi : public QObject
@@ -352,6 +374,19 @@ private slots:
         api.requestAllDataCenterServers();
         QVERIFY(list.wait(10000));
         QCOMPARE(list.first(), (QVariantList{false, int(QNetworkReply::OperationCanceledError)}));
+
+        // A settings reply is read by its own slot: a cancelled one has no body to read.
+        LogCapture log;
+        QSignalSpy settings(&api, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished));
+        control("PUT", "/endpoints/settings", {{"delay_ms", 3000}});
+        api.requestSetCompression("qarn-encoding", kPassword, true);
+        QVERIFY(settings.wait(10000));
+        QCOMPARE(settings.first(), (QVariantList{false, int(QNetworkReply::OperationCanceledError)}));
+        QCOMPARE(log.matching("cancelled by timer"),
+                 QStringList{QStringLiteral("ReplyTimeout: Reply 'https://localhost:%1/v2/api/client/user', "
+                                            "cancelled by timer")
+                                 .arg(m_port)});
+        QVERIFY2(log.matching("not open").isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
     void withTheProviderGone()
