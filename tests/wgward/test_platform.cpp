@@ -69,10 +69,14 @@ struct NamedSleeper {
     NamedSleeper()
     {
         const char* argv[] = {"wgward", "30", nullptr};
-        posix_spawn(&pid, "/usr/bin/sleep", nullptr, nullptr, const_cast<char**>(argv), environ);
+        if (posix_spawn(&pid, "/usr/bin/sleep", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid = 0;
     }
     ~NamedSleeper()
     {
+        // Never kill(0): that would end the whole process group, the test runner with it.
+        if (pid <= 0)
+            return;
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
     }
