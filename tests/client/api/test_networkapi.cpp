@@ -389,6 +389,41 @@ private slots:
         QVERIFY2(log.matching("not open").isEmpty(), qPrintable(log.lines().join('\n')));
     }
 
+    // Successful logins and server lists leave no line; no line ever holds the password.
+    void replyLogKeepsSecretsOut()
+    {
+        NetworkApi api(config());
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        QSignalSpy settings(&api, qOverload<bool, int>(&NetworkApi::requestSetIPv6Finished));
+        QSignalSpy key(&api, &NetworkApi::requestWireguardKeyAddFinished);
+        LogCapture log;
+
+        api.requestUserCredentials("qarn-encoding", kPassword);
+        QVERIFY(login.wait(10000));
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QVERIFY2(log.matching("{NetworkApi}").isEmpty(), qPrintable(log.lines().join('\n')));
+
+        api.requestUserCredentials("qarn-encoding", kPassword + "x");
+        QVERIFY(login.wait(10000));
+        QCOMPARE(log.matching(QStringLiteral("{NetworkApi} Finished https://localhost:%1/v2/api/client/, error "
+                                             "code: 204, HTTP code: 401 (")
+                                  .arg(m_port))
+                     .size(),
+                 1);
+        api.requestSetIPv6("qarn-encoding", kPassword, true);
+        QVERIFY(settings.wait(10000));
+        api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
+        QVERIFY(key.wait(10000));
+        QCOMPARE(log.matching("Set Wireguard key :  \"" + kKey + "\"").size(), 1);
+
+        const QString encodedPassword = QString::fromLatin1(QUrl::toPercentEncoding(kPassword));
+        for (const QString& line : log.lines()) {
+            QVERIFY2(!line.contains(QStringLiteral("sesame")) && !line.contains(encodedPassword), qPrintable(line));
+        }
+    }
+
     void withTheProviderGone()
     {
         // Last: stops the emulator.
