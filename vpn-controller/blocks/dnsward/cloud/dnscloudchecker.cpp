@@ -3,6 +3,7 @@
 
 #include "qarn/buildconfig.h"
 #include "utils/cipher.h"
+#include "utils/version.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>
@@ -64,7 +65,7 @@ DnsCloudChecker::~DnsCloudChecker()
 
 std::vector<std::string> DnsCloudChecker::headers()
 {
-    return {"Qarn-App-Locale: en", "Qarn-App-Platform: dns-checker", std::string("Qarn-Software: dns-checker-") + kVersion,
+    return {"Qarn-App-Locale: en", "Qarn-App-Platform: dns-checker", std::string("Qarn-Software: dns-checker-") + Version,
             "Accept: application/json"};
 }
 

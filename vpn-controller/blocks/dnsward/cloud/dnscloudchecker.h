@@ -13,7 +13,6 @@ namespace Qarnet::Dnsward {
 class DnsCloudChecker : public LeakChecker
 {
 public:
-    static constexpr const char* kVersion = "0.1.0";
     static constexpr int kProbeCount = 5;
 
     struct Config {

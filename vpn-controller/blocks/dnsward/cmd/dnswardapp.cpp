@@ -5,6 +5,7 @@
 #include "poller/dnspoller.h"
 #include "tool/dnstool.h"
 #include "utils/logger.h"
+#include "utils/version.h"
 #include "utils/linux/processkiller.h"
 
 #include <CLI/CLI.hpp>
@@ -83,7 +84,7 @@ std::optional<std::string> DnswardApp::set(const SetOptions& options)
 int DnswardApp::run(int argc, char** argv)
 {
     CLI::App app("QARN DNS controller", "CLI");
-    app.set_version_flag("-v,--version", kVersion);
+    app.set_version_flag("-v,--version", Version);
     app.add_option("-l,--log", m_logPath, "Logs location folder")->capture_default_str();
 
     CLI::App* saveCommand = app.add_subcommand("save", "Save current DNS settings");

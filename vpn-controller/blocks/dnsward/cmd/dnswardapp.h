@@ -9,7 +9,6 @@ namespace Qarnet::Dnsward {
 class DnswardApp
 {
 public:
-    static constexpr const char* kVersion = "0.1.0";
     static constexpr const char* kEventKeyVariable = "QARN_EVENT_KEY";
 
     // Parses and runs one command; the process's exit status (0, or 1 on any failure).
