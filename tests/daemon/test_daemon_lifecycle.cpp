@@ -71,6 +71,31 @@ TEST(DaemonLifecycle, BannerAndStartOrder)
     EXPECT_NE(daemon.console().find("{QarnServer} Bye..."), std::string::npos);
 }
 
+TEST(DaemonLifecycle, MakesTheSocketFolderAndLetsThePeerCheckDecide)
+{
+    DaemonProcess daemon;
+    const std::string socket = daemon.dir() + "/run/qarn/daemon.sock";
+    ASSERT_TRUE(daemon.start({"--socket", socket})); // the later --socket wins over the helper's own
+    struct stat st{};
+    ASSERT_EQ(::stat((daemon.dir() + "/run/qarn").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_EQ(st.st_uid, 0u);
+    ASSERT_EQ(::stat(socket.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+
+    // A second daemon on the same socket does not take it over.
+    DaemonProcess second;
+    second.start({"--socket", socket});
+    ASSERT_TRUE(QarnTest::waitFor([&]() {
+        return second.logText().find("another daemon serves it") != std::string::npos;
+    }));
+    EXPECT_NE(second.logText().find("{SessionIPC[1]} Cannot initialize IPC"), std::string::npos);
+    LinkClient client(socket);
+    client.sendRaw("VERSION\n");
+    EXPECT_TRUE(client.next()) << "the first daemon still serves";
+}
+
 TEST(DaemonLifecycle, InstallerDataIsWrittenOnRequestOneWithoutFollowingALink)
 {
     DaemonProcess daemon;

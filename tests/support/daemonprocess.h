@@ -89,7 +89,8 @@ public:
     std::string programDir() const { return m_programDir; }
     std::string daemonPath() const { return m_programDir + "/qarn-daemon"; }
     std::string logDir() const { return m_dir + "/log"; }
-    std::string socketPath() const { return m_dir + "/qarn.sock"; }
+    // The socket the daemon listens on: its own, or the last --socket given to start().
+    std::string socketPath() const { return m_socketOverride.empty() ? m_dir + "/qarn.sock" : m_socketOverride; }
     std::string consolePath() const { return m_dir + "/console.txt"; }
     std::string console() const { return readFile(consolePath()); }
     pid_t pid() const { return m_pid; }
@@ -98,6 +99,11 @@ public:
     // socket answers. The test program itself is an allowed client unless allowSelf is false.
     bool start(std::vector<std::string> extra = {}, bool allowSelf = true)
     {
+        for (size_t i = 0; i + 1 < extra.size(); ++i) {
+            if (extra[i] == "--socket") {
+                m_socketOverride = extra[i + 1];
+            }
+        }
         std::vector<std::string> args = {"/usr/bin/unshare", "--net", "--", daemonPath(), "--log-dir", logDir(),
                                          "--socket", socketPath()};
         if (allowSelf) {
@@ -181,6 +187,7 @@ public:
 private:
     std::string m_dir;
     std::string m_programDir;
+    std::string m_socketOverride;
     pid_t m_pid = -1;
     int m_lastStatus = -1;
 };
