@@ -183,4 +183,8 @@ grep -q "lost-connection.log" "$tmp/lost.log.err" || fail "no error text in the 
 has_interface && fail "$iface left after a failure"
 cli "$wgward" -l "$tmp/terminate-end.log" terminate || fail "terminate exited $?"
 
+echo "== terminate without a working copy says so and still succeeds"
+cli "$wgward" -l "$tmp/terminate-again.log" terminate || fail "a second terminate exited $?"
+grep -qx "Info: config file is not present" "$tmp/terminate-again.log" || fail "no note of the missing working copy"
+
 echo "wgward e2e: all passed"
