@@ -10,8 +10,9 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qarnet;
@@ -114,29 +115,35 @@ private:
         return QString();
     }
 
+    // Starts the emulator on a free port with more options; the port is 0 when it did not come up.
+    static quint16 startEmulator(QProcess& emulator, const QStringList& options)
+    {
+        emulator.setProgram(QString::fromLocal8Bit(qgetenv("QARN_BUILD_DIR")) +
+                            QStringLiteral("/tools/provider-emulator/provider-emulator"));
+        emulator.setArguments(QStringList{"--port", "0", "--idle-timeout", "300"} + options);
+        emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        emulator.start();
+        if (!emulator.waitForStarted(5000)) {
+            return 0;
+        }
+        const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
+        QByteArray out;
+        for (int i = 0; i < 50 && !out.contains('\n') && emulator.state() == QProcess::Running; ++i) {
+            emulator.waitForReadyRead(200);
+            out += emulator.readAllStandardOutput();
+        }
+        const auto match = portLine.match(QString::fromUtf8(out));
+        return match.hasMatch() ? static_cast<quint16>(match.captured(1).toUInt()) : 0;
+    }
+
 private slots:
     void initTestCase()
     {
-        const QString program = QString::fromLocal8Bit(qgetenv("QARN_BUILD_DIR")) +
-                                QStringLiteral("/tools/provider-emulator/provider-emulator");
-        m_emulator.setProgram(program);
-        m_emulator.setArguments({"--port", "0", "--idle-timeout", "300"});
-        m_emulator.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_emulator.start();
-        QVERIFY2(m_emulator.waitForStarted(5000), qPrintable(program));
-        const QRegularExpression portLine(QStringLiteral("port (\\d+)"));
-        QByteArray out;
-        for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
-            m_emulator.waitForReadyRead(200);
-            out += m_emulator.readAllStandardOutput();
-        }
-        const auto match = portLine.match(QString::fromUtf8(out));
-        QVERIFY2(match.hasMatch(), out.constData());
-        m_port = static_cast<quint16>(match.captured(1).toUInt());
+        m_port = startEmulator(m_emulator, {});
+        QVERIFY2(m_port != 0, qPrintable(m_emulator.program()));
 
-        QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
-        QVERIFY(ssl.addCaCertificates(config().extraCaFile));
-        QSslConfiguration::setDefaultConfiguration(ssl);
+        // The client's own configuration trusts the CA, for the whole process: nothing else here does.
+        NetworkApi trusting(config());
     }
 
     void cleanupTestCase()
@@ -361,8 +368,10 @@ private slots:
         QVERIFY(ipv4.wait(15000));
         QCOMPARE(ipv4.count(), 1);
         QCOMPARE(ipv4.first().at(0).toBool(), false);
-        const QJsonArray tries =
-            QJsonDocument::fromJson(control("GET", "/requests?endpoint=ipv4")).object().value("requests").toArray();
+        const QJsonArray tries = QJsonDocument::fromJson(control("GET", "/requests?endpoint=ipv4"))
+                                     .object()
+                                     .value("requests")
+                                     .toArray();
         QCOMPARE(tries.size(), 10);
     }
 
@@ -407,11 +416,12 @@ private slots:
 
         api.requestUserCredentials("qarn-encoding", kPassword + "x");
         QVERIFY(login.wait(10000));
-        QCOMPARE(log.matching(QStringLiteral("{NetworkApi} Finished https://localhost:%1/v2/api/client/, error "
-                                             "code: 204, HTTP code: 401 (")
-                                  .arg(m_port))
-                     .size(),
-                 1);
+        QCOMPARE(
+            log.matching(QStringLiteral("{NetworkApi} Finished https://localhost:%1/v2/api/client/, error "
+                                        "code: 204, HTTP code: 401 (")
+                             .arg(m_port))
+                .size(),
+            1);
         api.requestSetIPv6("qarn-encoding", kPassword, true);
         QVERIFY(settings.wait(10000));
         api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
@@ -420,8 +430,40 @@ private slots:
 
         const QString encodedPassword = QString::fromLatin1(QUrl::toPercentEncoding(kPassword));
         for (const QString& line : log.lines()) {
-            QVERIFY2(!line.contains(QStringLiteral("sesame")) && !line.contains(encodedPassword), qPrintable(line));
+            QVERIFY2(!line.contains(QStringLiteral("sesame")) && !line.contains(encodedPassword),
+                     qPrintable(line));
         }
+    }
+
+    // Verification stays on: a server whose certificate the CA did not sign is refused.
+    void refusesAnUntrustedServer()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString cert = dir.filePath("server.crt");
+        const QString key = dir.filePath("server.key");
+        QProcess openssl;
+        openssl.start("openssl", {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                  "-nodes", "-keyout", key, "-out", cert, "-days", "1", "-subj",
+                                  "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+        QVERIFY(openssl.waitForFinished(20000));
+        QCOMPARE(openssl.exitCode(), 0);
+
+        QProcess stranger;
+        const quint16 port = startEmulator(stranger, {"--cert", cert, "--key", key});
+        auto stop = qScopeGuard([&stranger] {
+            stranger.kill();
+            stranger.waitForFinished(3000);
+        });
+        QVERIFY(port != 0);
+        NetworkApiConfig c = config();
+        c.webHost = QStringLiteral("https://localhost:%1").arg(port);
+        NetworkApi api(c);
+        QSignalSpy login(&api, &NetworkApi::requestUserCredentialsFinished);
+        api.requestUserCredentials("qarn-encoding", kPassword);
+        QVERIFY(login.wait(10000));
+        QCOMPARE(login.first(), (QVariantList{false, int(QNetworkReply::SslHandshakeFailedError)}));
+        QVERIFY(!api.apiIsAvailable());
     }
 
     void withTheProviderGone()
