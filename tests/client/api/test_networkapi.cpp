@@ -342,7 +342,7 @@ private slots:
     {
         NetworkApi api(config());
         QSignalSpy done(&api, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished));
-        control("PUT", "/endpoints/settings", {{"delay_ms", 500}, {"times", 1}});
+        control("PUT", "/endpoints/settings", {{"delay_ms", 2000}, {"times", 1}}); // room for a busy machine
         api.requestSetCompression("qarn-encoding", kPassword, true); // slow
         QTRY_VERIFY_WITH_TIMEOUT(!lastRequest("settings").isEmpty(), 5000);
         api.requestSetCompression("qarn-encoding", kPassword, false); // answered first
