@@ -7,7 +7,6 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
-#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -26,8 +26,8 @@ public:
     using Stream = boost::beast::websocket::stream<boost::asio::ip::tcp::socket>;
 
     EventListener(int port, std::string key)
-        : m_key(std::move(key))
-        , m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)})
+        : m_key(std::move(key)),
+          m_acceptor(m_io, {boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)})
     {
         accept();
         m_thread = std::thread([this] { m_io.run(); });
@@ -55,7 +55,8 @@ public:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             auto event = next(left);
             if (event && event->value("event", "") == name)
                 return event;
@@ -75,7 +76,8 @@ public:
     }
 
 private:
-    struct Client {
+    struct Client
+    {
         explicit Client(boost::asio::ip::tcp::socket socket) : ws(std::move(socket)) {}
         Stream ws;
         boost::beast::flat_buffer buffer;

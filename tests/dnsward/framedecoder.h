@@ -1,9 +1,8 @@
 // Test-side reader of dnsward's event frames: hex IV + AES-CBC ciphertext, PKCS#7 checked.
 #pragma once
 
-#include <openssl/evp.h>
-
 #include <memory>
+#include <openssl/evp.h>
 #include <optional>
 #include <string>
 
@@ -16,8 +15,10 @@ inline std::optional<std::string> fromHex(const std::string& hex)
     std::string out;
     for (size_t i = 0; i < hex.size(); i += 2) {
         auto digit = [](char c) -> int {
-            if (c >= '0' && c <= '9') return c - '0';
-            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= '0' && c <= '9')
+                return c - '0';
+            if (c >= 'a' && c <= 'f')
+                return c - 'a' + 10;
             return -1;
         };
         const int hi = digit(hex[i]), lo = digit(hex[i + 1]);
@@ -37,14 +38,17 @@ inline std::optional<std::string> decryptFrame(const std::string& frame, const s
     auto data = fromHex(frame.substr(32));
     if (!iv || !data || data->empty() || data->size() % 16 != 0)
         return std::nullopt;
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     std::string out(data->size() + 16, '\0');
     int n = 0, last = 0;
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                           reinterpret_cast<const unsigned char*>(iv->data())) != 1
-        || EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                             reinterpret_cast<const unsigned char*>(data->data()), static_cast<int>(data->size())) != 1
-        || EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &last) != 1)
+    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
+                           reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(iv->data())) != 1 ||
+        EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
+                          reinterpret_cast<const unsigned char*>(data->data()),
+                          static_cast<int>(data->size())) != 1 ||
+        EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &last) != 1)
         return std::nullopt;
     out.resize(static_cast<size_t>(n + last));
     return out;

@@ -3,20 +3,19 @@
 #include "framedecoder.h"
 #include "utils/cipher.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 
 using namespace Qarnet::Dnsward;
 
 namespace {
 
-const std::string kKey = "Abcdefgh12345678";   // 16 characters, as the GUI makes them
+const std::string kKey = "Abcdefgh12345678"; // 16 characters, as the GUI makes them
 const std::string kIv = "0123456789abcdef";
 
 std::string run(const std::string& command)
@@ -46,12 +45,14 @@ std::string tempFile(const std::string& content)
 
 TEST(Cipher, CiphertextMatchesOpensslEncOnKnownKeyAndIv)
 {
-    const std::string json = R"({"date_time":1714572187,"event":"DNS_OK","salt":"abcdefghijklmnopqrstuvwxyz012345"})";
+    const std::string json =
+        R"({"date_time":1714572187,"event":"DNS_OK","salt":"abcdefghijklmnopqrstuvwxyz012345"})";
     const Cipher::Result frame = Cipher::encryptWithIv(kKey, kIv, json);
     ASSERT_TRUE(frame.ok) << frame.error;
     const std::string input = tempFile(json);
-    const std::string expected = run("openssl enc -aes-128-cbc -K " + Cipher::toHex(kKey) + " -iv " + Cipher::toHex(kIv)
-                                     + " -in " + input + " | od -An -v -tx1 | tr -d ' \\n'");
+    const std::string expected =
+        run("openssl enc -aes-128-cbc -K " + Cipher::toHex(kKey) + " -iv " + Cipher::toHex(kIv) + " -in " +
+            input + " | od -An -v -tx1 | tr -d ' \\n'");
     std::remove(input.c_str());
     EXPECT_EQ(frame.text, Cipher::toHex(kIv) + expected);
 }
@@ -63,15 +64,15 @@ TEST(Cipher, OpensslDecryptsARandomIvFrameAndAWrongKeyFailsThePadding)
     ASSERT_TRUE(frame.ok);
     const std::string cipherFile = tempFile(*DnswardTest::fromHex(frame.text.substr(32)));
     const std::string ivHex = frame.text.substr(0, 32);
-    const std::string decrypted = run("openssl enc -d -aes-128-cbc -K " + Cipher::toHex(kKey) + " -iv " + ivHex
-                                      + " -in " + cipherFile + " 2>/dev/null");
+    const std::string decrypted = run("openssl enc -d -aes-128-cbc -K " + Cipher::toHex(kKey) + " -iv " +
+                                      ivHex + " -in " + cipherFile + " 2>/dev/null");
     EXPECT_EQ(decrypted, json);
 
     // A fixed frame under a fixed wrong key, so that a lucky padding byte cannot make this flaky.
     const Cipher::Result fixed = Cipher::encryptWithIv(kKey, kIv, json);
     const std::string fixedFile = tempFile(*DnswardTest::fromHex(fixed.text.substr(32)));
-    const int status = std::system(("openssl enc -d -aes-128-cbc -K " + Cipher::toHex("Zbcdefgh12345678") + " -iv "
-                                    + Cipher::toHex(kIv) + " -in " + fixedFile + " >/dev/null 2>&1")
+    const int status = std::system(("openssl enc -d -aes-128-cbc -K " + Cipher::toHex("Zbcdefgh12345678") +
+                                    " -iv " + Cipher::toHex(kIv) + " -in " + fixedFile + " >/dev/null 2>&1")
                                        .c_str());
     EXPECT_NE(status, 0);
     EXPECT_FALSE(DnswardTest::decryptFrame(fixed.text, "Zbcdefgh12345678"));
@@ -122,14 +123,17 @@ TEST(Cipher, RandDrawsOnlyFromTheAlphabetAndCoversIt)
 
 TEST(EventJson, MemberOrderAndEmptyMembersLeftOut)
 {
-    struct Case {
+    struct Case
+    {
         std::int64_t time;
         std::string event, data, expected;
     } cases[] = {
         {1714572187, "DNS_OK", "", R"({"date_time":1714572187,"event":"DNS_OK","salt":"s"})"},
         {0, "DNS_OK", "", R"({"event":"DNS_OK","salt":"s"})"},
-        {5, "DNS_ERR_LEAK", "{\"success\":false}", R"({"date_time":5,"event":"DNS_ERR_LEAK","data":"{\"success\":false}","salt":"s"})"},
-        {5, "DNS_ERR_LEAK", "a\nb\x01", R"({"date_time":5,"event":"DNS_ERR_LEAK","data":"a\nb\u0001","salt":"s"})"},
+        {5, "DNS_ERR_LEAK", "{\"success\":false}",
+         R"({"date_time":5,"event":"DNS_ERR_LEAK","data":"{\"success\":false}","salt":"s"})"},
+        {5, "DNS_ERR_LEAK", "a\nb\x01",
+         R"({"date_time":5,"event":"DNS_ERR_LEAK","data":"a\nb\u0001","salt":"s"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QarnEvents::eventJson(c.time, c.event, c.data, "s"), c.expected);

@@ -7,7 +7,8 @@ using Qarnet::Dnsward::DnsList;
 
 TEST(DnsList, ServerListAcceptsOnlyAddressLiteralsOrNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool valid;
         const char* bad;
@@ -36,7 +37,8 @@ TEST(DnsList, ServerListAcceptsOnlyAddressLiteralsOrNothing)
 
 TEST(DnsList, ListsCompareSortedAndPrintLikeTheListener)
 {
-    struct Case {
+    struct Case
+    {
         const char* a;
         const char* b;
         bool equal;

@@ -3,11 +3,10 @@
 #include "poller/dnspoller.h"
 #include "scratchdir.h"
 
-#include <gtest/gtest.h>
-
 #include <boost/asio/ip/tcp.hpp>
 
 #include <deque>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
@@ -32,10 +31,7 @@ public:
 class ScriptedChecker : public LeakChecker
 {
 public:
-    explicit ScriptedChecker(std::deque<Result> results)
-        : m_results(std::move(results))
-    {
-    }
+    explicit ScriptedChecker(std::deque<Result> results) : m_results(std::move(results)) {}
     Result Check() override
     {
         ++calls;
@@ -55,51 +51,104 @@ std::string fakeScript(const ScratchDir& dir)
 {
     const std::string d = "'" + dir.path("") + "'";
     return dir.write("resolvers.sh",
-                     "#!/bin/sh\nd=" + d + "\ncase \"$1\" in\n"
-                     "get) [ -f \"$d/broken\" ] && exit 1; cat \"$d/current\" ;;\n"
-                     "set) echo \"$2\" >> \"$d/sets\"; [ -f \"$d/fix\" ] && printf '%s\\n' \"$2\" > \"$d/current\" ;;\n"
-                     "esac\n",
+                     "#!/bin/sh\nd=" + d +
+                         "\ncase \"$1\" in\n"
+                         "get) [ -f \"$d/broken\" ] && exit 1; cat \"$d/current\" ;;\n"
+                         "set) echo \"$2\" >> \"$d/sets\"; [ -f \"$d/fix\" ] && printf '%s\\n' \"$2\" > "
+                         "\"$d/current\" ;;\n"
+                         "esac\n",
                      true);
 }
 
 const LeakChecker::Result kClean{true, false, "", R"({"success":true})"};
 const LeakChecker::Result kFailed{false, false, "empty list of DNS requests", ""};
-LeakChecker::Result leak(const std::string& body) { return {true, true, "", body}; }
+LeakChecker::Result leak(const std::string& body)
+{
+    return {true, true, "", body};
+}
 
-const std::string kUnknown = QarnEvents::kDnsUnknown, kOk = QarnEvents::kDnsOk, kList = QarnEvents::kDnsErrList,
-                  kLeak = QarnEvents::kDnsErrLeak;
+const std::string kUnknown = QarnEvents::kDnsUnknown, kOk = QarnEvents::kDnsOk,
+                  kList = QarnEvents::kDnsErrList, kLeak = QarnEvents::kDnsErrLeak;
 
 } // namespace
 
 TEST(DnsPoller, PassesTurnScriptOutputAndLeakVerdictsIntoEvents)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string dns, current;
-        bool fix;                                  // a set of the list makes it current
-        std::deque<LeakChecker::Result> verdicts;  // empty: --noleak
+        bool fix;                                 // a set of the list makes it current
+        std::deque<LeakChecker::Result> verdicts; // empty: --noleak
         int passes;
         std::vector<Event> events;
         std::string sets;
         int checks;
     } cases[] = {
-        {"sorted lists are equal", "10.8.0.2,10.8.0.1", "10.8.0.1,10.8.0.2\n", false, {}, 2,
-         {{kUnknown, ""}, {kOk, ""}, {kOk, ""}}, "", 0},
-        {"a blank after the comma differs", "10.8.0.1,10.8.0.2", "10.8.0.1, 10.8.0.2\n", false, {}, 1,
-         {{kUnknown, ""}, {kList, "Incorrect DNS list [ 10.8.0.2 10.8.0.1]. Required DNS list [10.8.0.1 10.8.0.2]"}},
-         "10.8.0.1,10.8.0.2\n", 0},
-        {"drift is put back, then OK", "10.8.0.1,10.8.0.2", "192.168.1.1\n", true, {}, 2,
-         {{kUnknown, ""}, {kList, "Incorrect DNS list [192.168.1.1]. Required DNS list [10.8.0.1 10.8.0.2]"}, {kOk, ""}},
-         "10.8.0.1,10.8.0.2\n", 0},
-        {"a leak is reported until a clean check, then no more checks", "10.8.0.1", "10.8.0.1\n", false,
-         {leak(R"({"success":false})"), leak(R"({"success":"true"})"), leak("{}"), kClean}, 5,
-         {{kUnknown, ""}, {kLeak, R"({"success":false})"}, {kLeak, R"({"success":"true"})"}, {kLeak, "{}"}, {kOk, ""}, {kOk, ""}},
-         "", 4},
-        {"a failed check sends OK and runs again", "10.8.0.1", "10.8.0.1\n", false, {kFailed, kClean}, 3,
-         {{kUnknown, ""}, {kOk, ""}, {kOk, ""}, {kOk, ""}}, "", 2},
-        {"wrong list and leak in one pass: no OK", "10.8.0.1", "10.9.9.9\n", false, {leak("{}")}, 1,
-         {{kUnknown, ""}, {kList, "Incorrect DNS list [10.9.9.9]. Required DNS list [10.8.0.1]"}, {kLeak, "{}"}},
-         "10.8.0.1\n", 1},
+        {"sorted lists are equal",
+         "10.8.0.2,10.8.0.1",
+         "10.8.0.1,10.8.0.2\n",
+         false,
+         {},
+         2,
+         {{kUnknown, ""}, {kOk, ""}, {kOk, ""}},
+         "",
+         0},
+        {"a blank after the comma differs",
+         "10.8.0.1,10.8.0.2",
+         "10.8.0.1, 10.8.0.2\n",
+         false,
+         {},
+         1,
+         {{kUnknown, ""},
+          {kList, "Incorrect DNS list [ 10.8.0.2 10.8.0.1]. Required DNS list [10.8.0.1 10.8.0.2]"}},
+         "10.8.0.1,10.8.0.2\n",
+         0},
+        {"drift is put back, then OK",
+         "10.8.0.1,10.8.0.2",
+         "192.168.1.1\n",
+         true,
+         {},
+         2,
+         {{kUnknown, ""},
+          {kList, "Incorrect DNS list [192.168.1.1]. Required DNS list [10.8.0.1 10.8.0.2]"},
+          {kOk, ""}},
+         "10.8.0.1,10.8.0.2\n",
+         0},
+        {"a leak is reported until a clean check, then no more checks",
+         "10.8.0.1",
+         "10.8.0.1\n",
+         false,
+         {leak(R"({"success":false})"), leak(R"({"success":"true"})"), leak("{}"), kClean},
+         5,
+         {{kUnknown, ""},
+          {kLeak, R"({"success":false})"},
+          {kLeak, R"({"success":"true"})"},
+          {kLeak, "{}"},
+          {kOk, ""},
+          {kOk, ""}},
+         "",
+         4},
+        {"a failed check sends OK and runs again",
+         "10.8.0.1",
+         "10.8.0.1\n",
+         false,
+         {kFailed, kClean},
+         3,
+         {{kUnknown, ""}, {kOk, ""}, {kOk, ""}, {kOk, ""}},
+         "",
+         2},
+        {"wrong list and leak in one pass: no OK",
+         "10.8.0.1",
+         "10.9.9.9\n",
+         false,
+         {leak("{}")},
+         1,
+         {{kUnknown, ""},
+          {kList, "Incorrect DNS list [10.9.9.9]. Required DNS list [10.8.0.1]"},
+          {kLeak, "{}"}},
+         "10.8.0.1\n",
+         1},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,12 +2,11 @@
 #include "scratchdir.h"
 #include "tool/dnstool.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
-#include <chrono>
-
-using Qarnet::Dnsward::DnsTool;
 using DnswardTest::ScratchDir;
+using Qarnet::Dnsward::DnsTool;
 
 namespace {
 
@@ -15,8 +14,10 @@ namespace {
 std::string echoScript(const ScratchDir& dir)
 {
     return dir.write("resolvers.sh",
-                     "#!/bin/sh\necho \"$*\" >> '" + dir.path("calls") + "'\n"
-                     "[ \"$1\" = get ] && cat '" + dir.path("out") + "'\nexit 0\n",
+                     "#!/bin/sh\necho \"$*\" >> '" + dir.path("calls") +
+                         "'\n"
+                         "[ \"$1\" = get ] && cat '" +
+                         dir.path("out") + "'\nexit 0\n",
                      true);
 }
 
@@ -24,7 +25,8 @@ std::string echoScript(const ScratchDir& dir)
 
 TEST(DnsTool, GetDropsOneLineFeedThenOneCarriageReturn)
 {
-    struct Case {
+    struct Case
+    {
         std::string output, expected;
     } cases[] = {
         {"10.8.0.1,10.8.0.2\n", "10.8.0.1,10.8.0.2"},
@@ -72,13 +74,14 @@ TEST(DnsTool, FailuresAndStandardError)
     const DnsTool missing(dir.path("absent.sh"));
     EXPECT_FALSE(missing.Get().ok);
     EXPECT_FALSE(missing.Get().error.empty());
-    dir.write("plain.sh", "#!/bin/sh\nexit 0\n");   // not executable
+    dir.write("plain.sh", "#!/bin/sh\nexit 0\n"); // not executable
     EXPECT_FALSE(DnsTool(dir.path("plain.sh")).Save().ok);
 }
 
 TEST(DnsTool, ScriptOverTheTimeLimitIsKilled)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const char* body;
     } cases[] = {

@@ -7,16 +7,14 @@
 #include "qarn/buildconfig.h"
 #include "scratchdir.h"
 
-#include <gtest/gtest.h>
-
 #include <boost/process.hpp>
-#include <curl/curl.h>
-
-#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <curl/curl.h>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace bp = boost::process;
@@ -48,9 +46,18 @@ void writeFile(const std::string& path, const std::string& content)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
 
-std::string dnsward() { return env("QARN_BUNDLE_DIR") + "/vpn-controller/dnsward/dnsward"; }
-std::string script() { return env("QARN_BUNDLE_DIR") + "/vpn-controller/dnsward/resolvers.sh"; }
-std::string savedFile() { return env("QARN_RESOLV_SAVED"); }
+std::string dnsward()
+{
+    return env("QARN_BUNDLE_DIR") + "/vpn-controller/dnsward/dnsward";
+}
+std::string script()
+{
+    return env("QARN_BUNDLE_DIR") + "/vpn-controller/dnsward/resolvers.sh";
+}
+std::string savedFile()
+{
+    return env("QARN_RESOLV_SAVED");
+}
 
 int run(const std::string& program, const std::vector<std::string>& args, std::string* output = nullptr)
 {
@@ -81,10 +88,12 @@ bool waitForServers(const std::string& list, std::chrono::milliseconds limit)
 bool insideTestNamespace()
 {
     // The namespace the test bed named must be this process's, and resolv.conf a private mount.
-    struct stat named {}, own {};
+    struct stat named
+    {
+    }, own{};
     const std::string ns = env("QARN_TEST_NETNS");
-    if (ns.empty() || ::stat(("/run/netns/" + ns).c_str(), &named) != 0 || ::stat("/proc/self/ns/net", &own) != 0
-        || named.st_ino != own.st_ino || named.st_dev != own.st_dev)
+    if (ns.empty() || ::stat(("/run/netns/" + ns).c_str(), &named) != 0 ||
+        ::stat("/proc/self/ns/net", &own) != 0 || named.st_ino != own.st_ino || named.st_dev != own.st_dev)
         return false;
     std::ifstream mounts("/proc/self/mountinfo");
     std::string line;
@@ -96,7 +105,8 @@ bool insideTestNamespace()
 }
 
 // The provider emulator's control interface (the build's web host, trusting the development CA).
-long control(const std::string& method, const std::string& path, const std::string& body = {}, std::string* reply = nullptr)
+long control(const std::string& method, const std::string& path, const std::string& body = {},
+             std::string* reply = nullptr)
 {
     CURL* curl = curl_easy_init();
     std::string received;
@@ -107,10 +117,11 @@ long control(const std::string& method, const std::string& path, const std::stri
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 10L);
     if (!body.empty())
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* t) {
-        static_cast<std::string*>(t)->append(d, s * n);
-        return s * n;
-    });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* d, size_t s, size_t n, void* t) {
+            static_cast<std::string*>(t)->append(d, s * n);
+            return s * n;
+        });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
     long status = 0;
     if (curl_easy_perform(curl) == CURLE_OK)
@@ -189,7 +200,9 @@ const std::string kSystemFile = "# from the network\nsearch corp.example\nnamese
 TEST_F(DnswardE2E, ScriptSetsInPlaceKeepsOtherLinesAndNeverSavesItsOwnServers)
 {
     writeFile(kResolvConf, kSystemFile);
-    struct stat before {}, after {};
+    struct stat before
+    {
+    }, after{};
     ::stat(kResolvConf.c_str(), &before);
 
     ASSERT_EQ(run(script(), {"save"}), 0);
@@ -217,8 +230,8 @@ TEST_F(DnswardE2E, ScriptSetsInPlaceKeepsOtherLinesAndNeverSavesItsOwnServers)
 TEST_F(DnswardE2E, ScriptRefusesWhatIsNotAnAddressListAndRestoreWithNothingSaved)
 {
     writeFile(kResolvConf, kSystemFile);
-    for (const std::string& list : {"10.8.0.1\nnameserver 6.6.6.6", "10.8.0.1 10.8.0.2", "10.8.0.1,", "", "dns.example",
-                                    "300.1.1.1", "10.8.0.1,-x"}) {
+    for (const std::string& list : {"10.8.0.1\nnameserver 6.6.6.6", "10.8.0.1 10.8.0.2", "10.8.0.1,", "",
+                                    "dns.example", "300.1.1.1", "10.8.0.1,-x"}) {
         EXPECT_NE(run(script(), {"set", list}), 0) << list;
         EXPECT_EQ(readFile(kResolvConf), kSystemFile) << list;
     }
@@ -247,9 +260,10 @@ TEST_F(DnswardE2E, CommandsLogAppendAndFailWithStatusOne)
 
     const std::string text = readFile(log);
     EXPECT_EQ(text.rfind("earlier line\n", 0), 0u) << text;
-    for (const char* expected : {"[{main} COMMAND: set]\n", "[{main} DNS:  10.8.0.1,10.8.0.2]\n", "[{main} COMMAND: get]\n",
-                                 "[{main} 10.8.0.1,10.8.0.2]\n", "[{main} COMMAND: restore]\n", "[{main} exit status 1]\n",
-                                 "not an IP address in the DNS list"})
+    for (const char* expected :
+         {"[{main} COMMAND: set]\n", "[{main} DNS:  10.8.0.1,10.8.0.2]\n", "[{main} COMMAND: get]\n",
+          "[{main} 10.8.0.1,10.8.0.2]\n", "[{main} COMMAND: restore]\n", "[{main} exit status 1]\n",
+          "not an IP address in the DNS list"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 
     // A log in a folder that does not exist goes to standard output; the command still runs.
@@ -265,8 +279,8 @@ TEST_F(DnswardE2E, WatchPutsDriftedServersBackAndReportsThenRestoreGivesTheFileB
     // As the GUI does it: a one-shot set with save, then the poller with the key in the environment.
     ASSERT_EQ(run(dnsward(), {"--log", m_dir.path("log"), "set", "--save", "--dns", "10.8.0.1,10.8.0.2"}), 0);
     ::setenv("QARN_EVENT_KEY", kKey.c_str(), 1);
-    bp::child& poller = start({"--log", m_dir.path("log"), "set", "-c", "-n", "--port", std::to_string(kEventPort),
-                               "--dns", "10.8.0.1,10.8.0.2"});
+    bp::child& poller = start({"--log", m_dir.path("log"), "set", "-c", "-n", "--port",
+                               std::to_string(kEventPort), "--dns", "10.8.0.1,10.8.0.2"});
     ::unsetenv("QARN_EVENT_KEY");
 
     auto unknown = listener.next(5s);
@@ -288,7 +302,8 @@ TEST_F(DnswardE2E, WatchPutsDriftedServersBackAndReportsThenRestoreGivesTheFileB
     auto fixing = listener.next(7s);
     ASSERT_TRUE(fixing);
     EXPECT_EQ(fixing->value("event", ""), QarnEvents::kDnsErrList);
-    EXPECT_EQ(fixing->value("data", ""), "Incorrect DNS list [192.168.1.1]. Required DNS list [10.8.0.1 10.8.0.2]");
+    EXPECT_EQ(fixing->value("data", ""),
+              "Incorrect DNS list [192.168.1.1]. Required DNS list [10.8.0.1 10.8.0.2]");
     EXPECT_TRUE(waitForServers("10.8.0.1,10.8.0.2", 1s));
     auto okAgain = listener.next(7s);
     ASSERT_TRUE(okAgain);
@@ -304,7 +319,7 @@ TEST_F(DnswardE2E, WatchPutsDriftedServersBackAndReportsThenRestoreGivesTheFileB
 
 TEST_F(DnswardE2E, EmptyListReportsDisabledUnderTheCommandLineKeyAndNoListenerFails)
 {
-    ::setenv("QARN_EVENT_KEY", "Zzzzzzzzzzzzzzzz", 1);   // --key wins over the environment
+    ::setenv("QARN_EVENT_KEY", "Zzzzzzzzzzzzzzzz", 1); // --key wins over the environment
     {
         DnswardTest::EventListener listener(kEventPort, kKey);
         bp::child& disabled = start({"set", "-c", "--key", kKey, "--port", std::to_string(kEventPort)});
@@ -317,14 +332,17 @@ TEST_F(DnswardE2E, EmptyListReportsDisabledUnderTheCommandLineKeyAndNoListenerFa
     }
     ::unsetenv("QARN_EVENT_KEY");
     const std::string log = m_dir.path("log");
-    EXPECT_EQ(run(dnsward(), {"--log", log, "set", "-c", "-n", "--port", std::to_string(kEventPort), "--dns", "10.8.0.1"}), 1);
+    EXPECT_EQ(run(dnsward(), {"--log", log, "set", "-c", "-n", "--port", std::to_string(kEventPort), "--dns",
+                              "10.8.0.1"}),
+              1);
     EXPECT_NE(readFile(log).find("[{main} cannot connect to events listener]"), std::string::npos);
 }
 
 TEST_F(DnswardE2E, SaveEndsRunningWatchesOfThisProgramOnly)
 {
     DnswardTest::EventListener listener(kEventPort, kKey);
-    bp::child& poller = start({"set", "-c", "-n", "--key", kKey, "--port", std::to_string(kEventPort), "--dns", "10.8.0.1"});
+    bp::child& poller =
+        start({"set", "-c", "-n", "--key", kKey, "--port", std::to_string(kEventPort), "--dns", "10.8.0.1"});
     ASSERT_TRUE(listener.next(5s));
     // Someone else's program that happens to be called dnsward.
     const std::string other = m_dir.path("dnsward");
@@ -385,20 +403,20 @@ TEST_F(LeakCheckE2E, CleanCheckSendsFiveProbesWithTheFourHeaders)
 
 TEST_F(LeakCheckE2E, OnlyTheLiteralTrueIsClean)
 {
-    struct Case {
+    struct Case
+    {
         std::string body;
         bool ok, leak;
     } cases[] = {
-        {R"({"success":true})", true, false},
-        {R"({"success":"true"})", true, true},
-        {R"({"success":false})", true, true},
-        {R"({})", true, true},
-        {R"([true])", false, false},
-        {R"(not json)", false, false},
+        {R"({"success":true})", true, false}, {R"({"success":"true"})", true, true},
+        {R"({"success":false})", true, true}, {R"({})", true, true},
+        {R"([true])", false, false},          {R"(not json)", false, false},
     };
     DnsCloudChecker checker;
     for (const Case& c : cases) {
-        ASSERT_EQ(control("PUT", "/endpoints/leak-result", nlohmann::json({{"status", 200}, {"body", c.body}}).dump()), 200);
+        ASSERT_EQ(control("PUT", "/endpoints/leak-result",
+                          nlohmann::json({{"status", 200}, {"body", c.body}}).dump()),
+                  200);
         const auto result = checker.Check();
         EXPECT_EQ(result.ok, c.ok) << c.body << " " << result.error;
         if (c.ok) {
@@ -435,7 +453,8 @@ TEST_F(LeakCheckE2E, WatchReportsALeakUntilACleanCheck)
     const std::string dns = env("QARN_TEST_DNS_ADDR");
     ASSERT_EQ(control("PUT", "/endpoints/leak-result", R"({"body":"{\"success\":false}","times":1})"), 200);
     DnswardTest::EventListener listener(kEventPort, kKey);
-    start({"--log", m_dir.path("log"), "set", "-c", "--key", kKey, "--port", std::to_string(kEventPort), "--dns", dns});
+    start({"--log", m_dir.path("log"), "set", "-c", "--key", kKey, "--port", std::to_string(kEventPort),
+           "--dns", dns});
 
     auto event = listener.next(5s);
     ASSERT_TRUE(event) << readFile(m_dir.path("log"));

@@ -2,7 +2,6 @@
 #include "utils/logger.h"
 
 #include <gtest/gtest.h>
-
 #include <regex>
 
 using Qarnet::Dnsward::Logger;
@@ -26,7 +25,8 @@ std::chrono::system_clock::time_point at(int ms)
 
 TEST(Logger, LineFormat)
 {
-    struct Case {
+    struct Case
+    {
         int ms;
         std::string message, expected;
     } cases[] = {

@@ -1,12 +1,11 @@
 // Test helper: receives UDP datagrams on 127.0.0.1:2000 (the GUI's WireGuard listener) and
 // appends each to a file as one line, its line feeds written as "\n".
 #include <arpa/inet.h>
+#include <cstdio>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <string>
 
 int main(int argc, char* argv[])
 {

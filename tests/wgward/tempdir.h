@@ -1,12 +1,12 @@
 // A temporary folder for one test, removed with its contents when the test ends.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 
-struct TempDir {
+struct TempDir
+{
     TempDir()
     {
         char name[] = "/tmp/wgward-test-XXXXXX";

@@ -2,7 +2,6 @@
 #include "opts.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,7 +10,8 @@ using wgward::Opts;
 
 namespace {
 
-struct Parsed {
+struct Parsed
+{
     std::variant<Opts, int> result;
     std::string out, err;
 };
@@ -81,7 +81,8 @@ TEST(CommandLine, UsageErrors)
 
 TEST(CommandLine, HelpAndVersionGoToStandardOutput)
 {
-    for (const auto& args : std::vector<std::vector<const char*>>{{"--help"}, {"--version"}, {"-l", "x", "run", "--version"}}) {
+    for (const auto& args :
+         std::vector<std::vector<const char*>>{{"--help"}, {"--version"}, {"-l", "x", "run", "--version"}}) {
         const auto parsed = parse(args);
         const int* status = std::get_if<int>(&parsed.result);
         ASSERT_NE(status, nullptr);

@@ -1,23 +1,20 @@
 // The Linux layer beneath wgward: the children's PATH, their status lines, the private working
 // copy and the process list by executable.
 #include "linux/qarnplatform.h"
-
 #include "tempdir.h"
-
-#include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using wgward::QarnPlatform;
 
@@ -40,14 +37,15 @@ TEST(Platform, CompletionStatusLines)
     EXPECT_EQ(QarnPlatform::completionStatus(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
 }
 
-
 TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
 {
     TempDir dir;
     std::ofstream(dir.file("qarn.conf")) << "[Interface]\nPrivateKey = secret\n";
     ::umask(022);
     QarnPlatform::copyPrivately(dir.file("qarn.conf"), dir.file("copy.conf"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(dir.file("copy.conf").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::stringstream copied;
@@ -61,11 +59,13 @@ TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
     victim << std::ifstream(dir.file("victim")).rdbuf();
     EXPECT_EQ(victim.str(), "untouched");
 
-    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("missing.conf"), dir.file("other.conf")), std::exception);
+    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("missing.conf"), dir.file("other.conf")),
+                 std::exception);
 }
 
 // A child whose command line says "wgward" but whose executable is sleep.
-struct NamedSleeper {
+struct NamedSleeper
+{
     NamedSleeper()
     {
         const char* argv[] = {"wgward", "30", nullptr};
@@ -97,7 +97,8 @@ TEST(Platform, ProcessesAreFoundByExecutableNotByName)
     // The child may still be exec'ing; bounded wait.
     for (int i = 0; i < 50 && !found; ++i) {
         const auto sleepers = QarnPlatform::processesOf(sleep);
-        found = std::find(sleepers.begin(), sleepers.end(), static_cast<unsigned>(sleeper.pid)) != sleepers.end();
+        found =
+            std::find(sleepers.begin(), sleepers.end(), static_cast<unsigned>(sleeper.pid)) != sleepers.end();
         if (!found)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -3,9 +3,8 @@
 #include "trafficreporter.h"
 #include "wireguardstatistics.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <vector>
@@ -19,7 +18,8 @@ namespace {
 
 TEST(StatBytes, EveryUnitWgPrints)
 {
-    const struct {
+    const struct
+    {
         const char* text;
         std::uint64_t bytes;
     } cases[] = {
@@ -85,7 +85,8 @@ peer: BBBBNxc9fV7yYWl4fZrEEGytqDyATb0GjVm8Ls9aYuhs=
 
 TEST(WgShow, CountsOfTheFirstPeerWithATransferLine)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         std::string output;
         std::optional<WireguardStatistics> statistics;
@@ -122,8 +123,8 @@ TEST(Datagrams, StateLine)
 
     wgward::WireguardState bare;
     bare.ipv4 = "10.8.0.2/32";
-    EXPECT_EQ(Datagram::stateMessage(bare),
-              ">LOG:1,,PUSH: Received control message: 'PUSH_REPLY,,ifconfig-ipv6  ,ifconfig 10.8.0.2/32 10.8.0.2/32");
+    EXPECT_EQ(Datagram::stateMessage(bare), ">LOG:1,,PUSH: Received control message: "
+                                            "'PUSH_REPLY,,ifconfig-ipv6  ,ifconfig 10.8.0.2/32 10.8.0.2/32");
 }
 
 TEST(Datagrams, ByteCountAndDeviceName)

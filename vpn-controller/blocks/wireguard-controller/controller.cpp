@@ -10,10 +10,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/signal_set.hpp>
 
-#include <unistd.h>
-
 #include <csignal>
 #include <optional>
+#include <unistd.h>
 
 namespace asio = boost::asio;
 
@@ -23,7 +22,8 @@ namespace {
 
 // SIGTERM and SIGINT, caught from the start of `run` so that one arriving while the tunnel comes
 // up still leads to the tear-down instead of leaving the tunnel behind.
-class Signals {
+class Signals
+{
 public:
     Signals() : set(io, SIGTERM, SIGINT)
     {

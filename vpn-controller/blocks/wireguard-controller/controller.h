@@ -8,7 +8,8 @@
 
 namespace wgward {
 
-class Controller {
+class Controller
+{
 public:
     // Both return the exit status; a failed step throws Fatal.
     static int run_process(const std::string& logPath, const Run& run);

@@ -30,14 +30,14 @@ std::string Datagram::stateMessage(const WireguardState& state)
             dns += ",";
         dns += "dhcp-option DNS " + server;
     }
-    return ">LOG:1,,PUSH: Received control message: 'PUSH_REPLY," + dns + "," + "ifconfig-ipv6 " + state.ipv6
-        + " " + state.ipv6 + "," + "ifconfig " + state.ipv4 + " " + state.ipv4;
+    return ">LOG:1,,PUSH: Received control message: 'PUSH_REPLY," + dns + "," + "ifconfig-ipv6 " +
+           state.ipv6 + " " + state.ipv6 + "," + "ifconfig " + state.ipv4 + " " + state.ipv4;
 }
 
 std::string Datagram::bytecountMessage(const WireguardStatistics& statistics)
 {
-    return std::string(bytecount) + std::to_string(statistics.received) + "," + std::to_string(statistics.sent)
-        + "\n";
+    return std::string(bytecount) + std::to_string(statistics.received) + "," +
+           std::to_string(statistics.sent) + "\n";
 }
 
 udp::socket Datagram::openSocket(asio::io_context& io)

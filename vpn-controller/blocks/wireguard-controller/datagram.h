@@ -13,7 +13,8 @@
 
 namespace wgward {
 
-class Datagram {
+class Datagram
+{
 public:
     static constexpr const char* dst_host = "127.0.0.1";
     static constexpr std::uint16_t dst_port = 2000;

@@ -6,7 +6,8 @@
 
 namespace wgward {
 
-class Fatal : public std::runtime_error {
+class Fatal : public std::runtime_error
+{
 public:
     explicit Fatal(const std::string& message) : std::runtime_error(message) {}
 

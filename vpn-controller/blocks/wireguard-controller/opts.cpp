@@ -20,7 +20,9 @@ std::variant<Opts, int> Opts::parse(int argc, const char* const argv[], std::ost
     runCommand->add_option("-c,--config", run.config_file, "WireGuard configuration file")
         ->required()
         ->type_name("CONFIG_FILE");
-    runCommand->add_option("-w,--wg-log", run.wg_log_file, "WireGuard Log file")->required()->type_name("WG_LOG_FILE");
+    runCommand->add_option("-w,--wg-log", run.wg_log_file, "WireGuard Log file")
+        ->required()
+        ->type_name("WG_LOG_FILE");
     runCommand->add_option("-k,--key", run.symmetric_key, "AES key to encrypt data")
         ->required()
         ->type_name("SYMMETRIC_KEY");

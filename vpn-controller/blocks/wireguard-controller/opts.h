@@ -7,17 +7,21 @@
 
 namespace wgward {
 
-struct Run {
+struct Run
+{
     std::string config_file;
     std::string wg_log_file;
     std::string symmetric_key;
 };
 
-struct Terminate {};
+struct Terminate
+{
+};
 
 using SubCommand = std::variant<Run, Terminate>;
 
-struct Opts {
+struct Opts
+{
     std::string log_file;
     SubCommand command;
 
@@ -25,7 +29,8 @@ struct Opts {
 
     // The parsed command line, or the exit status after help, version or a usage error has been
     // printed (help and version to `out` with 0, usage errors to `err` with non-zero).
-    static std::variant<Opts, int> parse(int argc, const char* const argv[], std::ostream& out, std::ostream& err);
+    static std::variant<Opts, int> parse(int argc, const char* const argv[], std::ostream& out,
+                                         std::ostream& err);
 };
 
 } // namespace wgward

@@ -4,10 +4,9 @@
 #include "fatal.h"
 
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <iostream>
 #include <mutex>
+#include <unistd.h>
 
 namespace wgward {
 
@@ -20,7 +19,8 @@ std::mutex& outputMutex()
 }
 
 // Owns one opened log file until it has been put in place of a standard stream.
-class LogFile {
+class LogFile
+{
 public:
     explicit LogFile(const std::string& path)
         : fd(::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))

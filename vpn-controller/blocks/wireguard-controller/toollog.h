@@ -5,7 +5,8 @@
 
 namespace wgward {
 
-class ToolLog {
+class ToolLog
+{
 public:
     // Prints one line; safe from both threads of `run`.
     static void say(const std::string& line);

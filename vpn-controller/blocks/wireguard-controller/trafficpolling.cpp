@@ -10,9 +10,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/udp.hpp>
 
-#include <pthread.h>
-
 #include <chrono>
+#include <pthread.h>
 
 namespace asio = boost::asio;
 using asio::ip::udp;
@@ -28,14 +27,13 @@ bool isBytecount(const std::string& message)
 
 } // namespace
 
-TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfaceName, const WireguardState& state,
-                                                      const std::string& key)
+TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfaceName,
+                                                      const WireguardState& state, const std::string& key)
 {
     TrafficPolling polling;
     std::shared_future<void> stopChannel = polling.stopSender.get_future().share();
-    std::packaged_task<void()> task([interfaceName, state, key, stopChannel] {
-        loop(interfaceName, state, key, stopChannel);
-    });
+    std::packaged_task<void()> task(
+        [interfaceName, state, key, stopChannel] { loop(interfaceName, state, key, stopChannel); });
     polling.result = task.get_future();
     try {
         polling.thread = std::thread(std::move(task));

@@ -11,11 +11,12 @@
 
 namespace wgward {
 
-class TrafficPolling {
+class TrafficPolling
+{
 public:
     // Starts the thread "NETIF statistics thread" with its own copies of the three values.
-    static TrafficPolling traffic_polling_thread(const std::string& interfaceName, const WireguardState& state,
-                                                 const std::string& key);
+    static TrafficPolling traffic_polling_thread(const std::string& interfaceName,
+                                                 const WireguardState& state, const std::string& key);
 
     TrafficPolling(TrafficPolling&&) = default;
     TrafficPolling& operator=(TrafficPolling&&) = default;

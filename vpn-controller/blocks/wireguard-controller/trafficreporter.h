@@ -12,7 +12,8 @@
 
 namespace wgward {
 
-class TrafficReporter {
+class TrafficReporter
+{
 public:
     explicit TrafficReporter(WireguardState state);
 

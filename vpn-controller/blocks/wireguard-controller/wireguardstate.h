@@ -7,7 +7,8 @@
 
 namespace wgward {
 
-struct WireguardState {
+struct WireguardState
+{
     std::string netif_name;
     std::vector<std::string> dns;
     std::string ipv4;

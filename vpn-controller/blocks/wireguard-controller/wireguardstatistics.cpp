@@ -48,15 +48,12 @@ std::vector<std::string> splitDroppingEmpty(const std::string& text, const std::
 std::uint64_t stat_bytes(const std::string& text)
 {
     // `wg` prints up to TiB; the largest unit is tested first since every unit ends in "B".
-    static const struct {
+    static const struct
+    {
         const char* unit;
         double factor;
     } units[] = {
-        {"TiB", 1099511627776.0},
-        {"GiB", 1073741824.0},
-        {"MiB", 1048576.0},
-        {"KiB", 1024.0},
-        {"B", 1.0},
+        {"TiB", 1099511627776.0}, {"GiB", 1073741824.0}, {"MiB", 1048576.0}, {"KiB", 1024.0}, {"B", 1.0},
     };
     std::string number;
     double factor = 0;
@@ -107,8 +104,8 @@ std::optional<WireguardStatistics> WireguardStatistics::get_statistics(const std
 {
     try {
         bp::ipstream out;
-        bp::child wg(bp::exe = QarnPlatform::wg_path(), bp::args = {"show", interfaceName},
-                     bp::std_out > out, bp::std_err > bp::null, bp::std_in < bp::null);
+        bp::child wg(bp::exe = QarnPlatform::wg_path(), bp::args = {"show", interfaceName}, bp::std_out > out,
+                     bp::std_err > bp::null, bp::std_in < bp::null);
         std::string output, line;
         while (std::getline(out, line))
             output += line + '\n';

@@ -7,7 +7,8 @@
 
 namespace wgward {
 
-struct WireguardStatistics {
+struct WireguardStatistics
+{
     std::uint64_t received = 0;
     std::uint64_t sent = 0;
 

@@ -5,13 +5,12 @@
 #include "utils/cipher.h"
 #include "utils/version.h"
 
+#include <cstdio>
 #include <curl/curl.h>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
-
-#include <cstdio>
-#include <mutex>
 
 namespace Qarnet::Dnsward {
 
@@ -45,8 +44,7 @@ DnsCloudChecker::Config DnsCloudChecker::Config::fromBuild()
     return config;
 }
 
-DnsCloudChecker::DnsCloudChecker(Config config)
-    : m_config(std::move(config))
+DnsCloudChecker::DnsCloudChecker(Config config) : m_config(std::move(config))
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -65,8 +63,8 @@ DnsCloudChecker::~DnsCloudChecker()
 
 std::vector<std::string> DnsCloudChecker::headers()
 {
-    return {"Qarn-App-Locale: en", "Qarn-App-Platform: dns-checker", std::string("Qarn-Software: dns-checker-") + Version,
-            "Accept: application/json"};
+    return {"Qarn-App-Locale: en", "Qarn-App-Platform: dns-checker",
+            std::string("Qarn-Software: dns-checker-") + Version, "Accept: application/json"};
 }
 
 std::string DnsCloudChecker::probeUrl(const std::string& identifier) const

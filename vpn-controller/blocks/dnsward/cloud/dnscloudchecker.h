@@ -15,11 +15,12 @@ class DnsCloudChecker : public LeakChecker
 public:
     static constexpr int kProbeCount = 5;
 
-    struct Config {
-        std::string leakDomain;   // probe names are <id>.<leakDomain>
+    struct Config
+    {
+        std::string leakDomain; // probe names are <id>.<leakDomain>
         int leakPort = 443;
-        std::string apiHost;      // "https://host[:port]"
-        std::string extraCaFile;  // trusted besides the system's certificates; may be empty
+        std::string apiHost;     // "https://host[:port]"
+        std::string extraCaFile; // trusted besides the system's certificates; may be empty
         // A hung server must not stall the watch, which also puts the DNS servers back.
         std::chrono::seconds connectLimit{10};
         std::chrono::seconds requestLimit{20};
@@ -41,7 +42,8 @@ public:
     std::string resultUrl(const std::vector<std::string>& identifiers) const;
 
 private:
-    struct Reply {
+    struct Reply
+    {
         bool ok = false;
         long status = 0;
         std::string body;
@@ -50,7 +52,7 @@ private:
     Reply get(const std::string& url);
 
     Config m_config;
-    void* m_curl = nullptr;   // one client for all requests, so connections are reused
+    void* m_curl = nullptr; // one client for all requests, so connections are reused
 };
 
 } // namespace Qarnet::Dnsward

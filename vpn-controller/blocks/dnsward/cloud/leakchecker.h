@@ -8,11 +8,12 @@ namespace Qarnet::Dnsward {
 class LeakChecker
 {
 public:
-    struct Result {
-        bool ok = false;      // false: the check itself failed (error says why)
+    struct Result
+    {
+        bool ok = false; // false: the check itself failed (error says why)
         bool leak = false;
         std::string error;
-        std::string body;     // the leak reply, as received
+        std::string body; // the leak reply, as received
     };
 
     virtual ~LeakChecker() = default;

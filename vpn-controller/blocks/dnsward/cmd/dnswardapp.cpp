@@ -4,12 +4,11 @@
 #include "poller/dnslist.h"
 #include "poller/dnspoller.h"
 #include "tool/dnstool.h"
+#include "utils/linux/processkiller.h"
 #include "utils/logger.h"
 #include "utils/version.h"
-#include "utils/linux/processkiller.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdlib>
 #include <stdexcept>
 

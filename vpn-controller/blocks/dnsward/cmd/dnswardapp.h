@@ -14,7 +14,8 @@ public:
     // Parses and runs one command; the process's exit status (0, or 1 on any failure).
     int run(int argc, char** argv);
 
-    struct SetOptions {
+    struct SetOptions
+    {
         std::string dns;
         bool save = false;
         bool poll = false;

@@ -8,10 +8,10 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/websocket.hpp>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -20,17 +20,14 @@ using tcp = asio::ip::tcp;
 
 namespace Qarnet::Dnsward {
 
-struct QarnEvents::Connection {
+struct QarnEvents::Connection
+{
     asio::io_context io;
     websocket::stream<beast::tcp_stream> ws{io};
     bool open = false;
 };
 
-QarnEvents::QarnEvents(std::string key)
-    : m_ws(std::make_unique<Connection>())
-    , m_key(std::move(key))
-{
-}
+QarnEvents::QarnEvents(std::string key) : m_ws(std::make_unique<Connection>()), m_key(std::move(key)) {}
 
 QarnEvents::~QarnEvents() = default;
 
@@ -48,7 +45,8 @@ std::unique_ptr<QarnEvents> QarnEvents::NewQarnEvents(int port, std::string key)
     std::vector<tcp::endpoint> endpoints;
     for (const auto& entry : found)
         endpoints.push_back(entry.endpoint());
-    std::stable_partition(endpoints.begin(), endpoints.end(), [](const tcp::endpoint& e) { return e.address().is_v4(); });
+    std::stable_partition(endpoints.begin(), endpoints.end(),
+                          [](const tcp::endpoint& e) { return e.address().is_v4(); });
 
     auto& stream = beast::get_lowest_layer(c.ws);
     stream.expires_after(kHandshakeLimit);
@@ -58,10 +56,11 @@ std::unique_ptr<QarnEvents> QarnEvents::NewQarnEvents(int port, std::string key)
             done = true;
             return;
         }
-        c.ws.async_handshake("localhost:" + portText, "/", [&](const boost::system::error_code& handshakeError) {
-            done = true;
-            c.open = !handshakeError;
-        });
+        c.ws.async_handshake("localhost:" + portText, "/",
+                             [&](const boost::system::error_code& handshakeError) {
+                                 done = true;
+                                 c.open = !handshakeError;
+                             });
     });
     c.io.run();
     (void)done;
@@ -95,7 +94,8 @@ bool QarnEvents::Emit(const std::string& event, const std::string& data, std::st
 {
     if (!active())
         return true;
-    const std::string json = eventJson(static_cast<std::int64_t>(std::time(nullptr)), event, data, Cipher::Rand(32));
+    const std::string json =
+        eventJson(static_cast<std::int64_t>(std::time(nullptr)), event, data, Cipher::Rand(32));
     const Cipher::Result frame = Cipher::Encrypt(m_key, json);
     if (!frame.ok) {
         if (error)

@@ -1,9 +1,8 @@
 // Splitting, sorting, printing and checking DNS server lists.
 #include "poller/dnslist.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
+#include <arpa/inet.h>
 
 namespace Qarnet::Dnsward {
 
@@ -26,8 +25,7 @@ std::vector<std::string> split(const std::string& text)
 
 } // namespace
 
-DnsList::DnsList(const std::string& text)
-    : m_items(split(text))
+DnsList::DnsList(const std::string& text) : m_items(split(text))
 {
     std::sort(m_items.begin(), m_items.end());
 }
@@ -49,7 +47,8 @@ bool DnsList::isValidServerList(const std::string& text, std::string* badItem)
         return true;
     for (const std::string& item : split(text)) {
         unsigned char address[16];
-        if (item.find('\0') != std::string::npos || (::inet_pton(AF_INET, item.c_str(), address) != 1 && ::inet_pton(AF_INET6, item.c_str(), address) != 1)) {
+        if (item.find('\0') != std::string::npos || (::inet_pton(AF_INET, item.c_str(), address) != 1 &&
+                                                     ::inet_pton(AF_INET6, item.c_str(), address) != 1)) {
             if (badItem)
                 *badItem = item;
             return false;

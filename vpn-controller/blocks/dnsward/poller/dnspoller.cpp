@@ -12,12 +12,8 @@ namespace Qarnet::Dnsward {
 
 DnsPoller::DnsPoller(const DnsTool& tool, EventSink& events, LeakChecker* checker, std::string dnsText,
                      bool memoryPrint)
-    : m_tool(tool)
-    , m_events(events)
-    , m_checker(checker)
-    , m_dnsText(std::move(dnsText))
-    , m_required(m_dnsText)
-    , m_memoryPrint(memoryPrint)
+    : m_tool(tool), m_events(events), m_checker(checker), m_dnsText(std::move(dnsText)),
+      m_required(m_dnsText), m_memoryPrint(memoryPrint)
 {
 }
 
@@ -49,7 +45,7 @@ DnsPoller::Pass DnsPoller::runPass()
     bool problem = false;
     const DnsList currentList(current.output);
     if (currentList != m_required) {
-        m_tool.Set(m_dnsText);   // its failure shows in the next pass
+        m_tool.Set(m_dnsText); // its failure shows in the next pass
         send(QarnEvents::kDnsErrList, listErrorText(currentList, m_required));
         problem = true;
     }
@@ -72,12 +68,14 @@ void DnsPoller::run()
     start();
     for (;;) {
         const Pass pass = runPass();
-        std::this_thread::sleep_for(pass == Pass::Checked ? std::chrono::milliseconds(kPeriod) : kGetRetryPause);
+        std::this_thread::sleep_for(pass == Pass::Checked ? std::chrono::milliseconds(kPeriod)
+                                                          : kGetRetryPause);
     }
 }
 
 std::optional<std::string> DnsPoller::PollDnsState(const DnsTool& tool, int port, const std::string& key,
-                                                   const std::string& dnsText, bool leakCheck, bool memoryPrint)
+                                                   const std::string& dnsText, bool leakCheck,
+                                                   bool memoryPrint)
 {
     std::unique_ptr<QarnEvents> events = QarnEvents::NewQarnEvents(port, key);
     if (!events->active())

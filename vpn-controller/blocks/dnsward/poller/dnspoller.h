@@ -22,10 +22,15 @@ public:
     static constexpr std::chrono::milliseconds kGetRetryPause{1000};
     static constexpr const char* kListenerError = "cannot connect to events listener";
 
-    enum class Pass { GetFailed, Checked };
+    enum class Pass
+    {
+        GetFailed,
+        Checked
+    };
 
     // checker may be null: no leak check (--noleak).
-    DnsPoller(const DnsTool& tool, EventSink& events, LeakChecker* checker, std::string dnsText, bool memoryPrint);
+    DnsPoller(const DnsTool& tool, EventSink& events, LeakChecker* checker, std::string dnsText,
+              bool memoryPrint);
 
     // Sends DNS_UNKNOWN; call once before the passes.
     void start();
@@ -42,7 +47,8 @@ public:
     // The whole watch: connect to the listener on port, then DNS_DISABLED and return for an empty
     // list, else watch for ever. Returns the failure text, or nothing.
     static std::optional<std::string> PollDnsState(const DnsTool& tool, int port, const std::string& key,
-                                                   const std::string& dnsText, bool leakCheck, bool memoryPrint);
+                                                   const std::string& dnsText, bool leakCheck,
+                                                   bool memoryPrint);
 
 private:
     void send(const char* event, const std::string& data = {});

@@ -6,9 +6,9 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/process/args.hpp>
 #include <boost/process/async_pipe.hpp>
 #include <boost/process/child.hpp>
-#include <boost/process/args.hpp>
 #include <boost/process/exe.hpp>
 #include <boost/process/io.hpp>
 
@@ -22,14 +22,10 @@ namespace asio = boost::asio;
 
 namespace Qarnet::Dnsward {
 
-DnsTool::DnsTool()
-    : DnsTool(scriptBesideExecutable())
-{
-}
+DnsTool::DnsTool() : DnsTool(scriptBesideExecutable()) {}
 
 DnsTool::DnsTool(std::string scriptPath, std::chrono::milliseconds timeLimit)
-    : m_scriptPath(std::move(scriptPath))
-    , m_timeLimit(timeLimit)
+    : m_scriptPath(std::move(scriptPath)), m_timeLimit(timeLimit)
 {
 }
 
@@ -84,8 +80,8 @@ DnsTool::Result DnsTool::process(const std::vector<std::string>& args) const
     bp::child child;
     try {
         // Run directly, no shell: the list is one argument whatever it holds.
-        child = bp::child(bp::exe = m_scriptPath, bp::args = args, bp::std_in < bp::null,
-                          (bp::std_out & bp::std_err) > pipe);
+        child = bp::child(bp::exe = m_scriptPath, bp::args = args,
+                          bp::std_in<bp::null, (bp::std_out & bp::std_err)> pipe);
     } catch (const std::system_error& e) {
         result.error = e.code().message();
         return result;
@@ -111,7 +107,7 @@ DnsTool::Result DnsTool::process(const std::vector<std::string>& args) const
             return;
         timedOut = true;
         std::error_code ignored;
-        child.terminate(ignored);   // SIGKILL, then reaped
+        child.terminate(ignored); // SIGKILL, then reaped
         pipe.close();
     });
     io.run();

@@ -13,10 +13,11 @@ public:
     static constexpr const char* kScriptName = "resolvers.sh";
     static constexpr std::chrono::milliseconds kTimeLimit{10000};
 
-    struct Result {
+    struct Result
+    {
         bool ok = false;
-        std::string error;    // "exit status N", "timeout" or the system's error
-        std::string output;   // standard output and standard error, in the order written
+        std::string error;  // "exit status N", "timeout" or the system's error
+        std::string output; // standard output and standard error, in the order written
     };
 
     // The script beside this process's own resolved executable.
@@ -25,8 +26,8 @@ public:
 
     Result Save() const;
     Result Restore() const;
-    Result Set(const std::string& list) const;   // an empty list runs nothing
-    Result Get() const;                          // output: the servers joined by ","
+    Result Set(const std::string& list) const; // an empty list runs nothing
+    Result Get() const;                        // output: the servers joined by ","
 
     const std::string& scriptPath() const { return m_scriptPath; }
 

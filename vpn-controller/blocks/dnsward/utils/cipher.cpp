@@ -1,11 +1,10 @@
 // AES-CBC frames over OpenSSL EVP and uniform random text over RAND_bytes.
 #include "utils/cipher.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cstring>
 #include <memory>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <stdexcept>
 
 namespace Qarnet::Dnsward {
@@ -52,9 +51,15 @@ Cipher::Result Cipher::encryptWithIv(const std::string& key, const std::string& 
     Result result;
     const EVP_CIPHER* cipher = nullptr;
     switch (key.size()) {
-    case 16: cipher = EVP_aes_128_cbc(); break;
-    case 24: cipher = EVP_aes_192_cbc(); break;
-    case 32: cipher = EVP_aes_256_cbc(); break;
+    case 16:
+        cipher = EVP_aes_128_cbc();
+        break;
+    case 24:
+        cipher = EVP_aes_192_cbc();
+        break;
+    case 32:
+        cipher = EVP_aes_256_cbc();
+        break;
     default:
         result.error = "crypto/aes: invalid key size " + std::to_string(key.size());
         return result;
@@ -63,17 +68,19 @@ Cipher::Result Cipher::encryptWithIv(const std::string& key, const std::string& 
         result.error = "IV length must equal block size";
         return result;
     }
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                        EVP_CIPHER_CTX_free);
     std::string out(text.size() + 16, '\0');
     int written = 0;
     int last = 0;
     // EVP's default padding is PKCS#7: 1 to 16 bytes, a whole block when the text fills its last one.
-    if (!ctx
-        || EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                              reinterpret_cast<const unsigned char*>(iv.data())) != 1
-        || EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
-                             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())) != 1
-        || EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &last) != 1) {
+    if (!ctx ||
+        EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                           reinterpret_cast<const unsigned char*>(iv.data())) != 1 ||
+        EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
+                          reinterpret_cast<const unsigned char*>(text.data()),
+                          static_cast<int>(text.size())) != 1 ||
+        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &last) != 1) {
         result.error = "encryption failed";
         return result;
     }

@@ -11,9 +11,10 @@ public:
     // The alphabet of random text; "0" stands in it twice, as the GUI's side expects nothing else.
     static constexpr const char* kLetterRunes = "abcdefghijklmnopqrstuvwxyz01234567890";
 
-    struct Result {
+    struct Result
+    {
         bool ok = false;
-        std::string text;    // lowercase hex of IV and ciphertext
+        std::string text; // lowercase hex of IV and ciphertext
         std::string error;
     };
 

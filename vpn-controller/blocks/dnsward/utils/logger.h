@@ -23,7 +23,8 @@ public:
     // "[2024-05-01 14:03:07.25] [debug] - [{main} message]\n"
     static std::string formatLine(std::chrono::system_clock::time_point when, std::string message);
     // "2024/05/01 14:03:07 message\n"
-    static std::string formatDefaultLine(std::chrono::system_clock::time_point when, const std::string& message);
+    static std::string formatDefaultLine(std::chrono::system_clock::time_point when,
+                                         const std::string& message);
 
     ~Logger();
 
@@ -32,7 +33,7 @@ private:
 
     std::mutex m_mutex;
     bool m_initialised = false;
-    int m_fd = -1;   // -1: standard output once initialised
+    int m_fd = -1; // -1: standard output once initialised
 };
 
 // Shorthand for Logger::instance().print(message).

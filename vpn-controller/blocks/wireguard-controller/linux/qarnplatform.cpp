@@ -6,20 +6,19 @@
 
 #include <boost/process.hpp>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 
 namespace bp = boost::process;
@@ -41,8 +40,8 @@ std::string readLink(const std::string& path)
         return {};
     target.resize(static_cast<std::size_t>(length));
     // A process whose program file was replaced (an update) still counts as that program.
-    if (target.size() > deletedSuffix.size()
-        && target.compare(target.size() - deletedSuffix.size(), deletedSuffix.size(), deletedSuffix) == 0)
+    if (target.size() > deletedSuffix.size() &&
+        target.compare(target.size() - deletedSuffix.size(), deletedSuffix.size(), deletedSuffix) == 0)
         target.resize(target.size() - deletedSuffix.size());
     return target;
 }
@@ -60,7 +59,8 @@ bp::environment childEnvironment()
 }
 
 // Owns one file descriptor.
-struct Descriptor {
+struct Descriptor
+{
     explicit Descriptor(int fd) : fd(fd) {}
     ~Descriptor()
     {
@@ -72,7 +72,8 @@ struct Descriptor {
     int fd;
 };
 
-struct FileCloser {
+struct FileCloser
+{
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
@@ -95,9 +96,8 @@ void runScript(const std::string& verb, const std::string& configPath, const std
         File log = openScriptLog(scriptLog);
         try {
             bp::child script(bp::exe = QarnPlatform::bash_path(),
-                             bp::args = {QarnPlatform::wg_quick_path(), verb, configPath},
-                             childEnvironment(), bp::std_in < bp::null,
-                             (bp::std_out & bp::std_err) > log.get());
+                             bp::args = {QarnPlatform::wg_quick_path(), verb, configPath}, childEnvironment(),
+                             bp::std_in<bp::null, (bp::std_out & bp::std_err)> log.get());
             script.wait();
             status = script.native_exit_code();
         } catch (const bp::process_error& e) {

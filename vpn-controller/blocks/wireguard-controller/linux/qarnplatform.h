@@ -10,7 +10,8 @@
 
 namespace wgward {
 
-class QarnPlatform {
+class QarnPlatform
+{
 public:
     // The program directory: two folders above wgward's own folder in the bundle.
     static std::string base_path();

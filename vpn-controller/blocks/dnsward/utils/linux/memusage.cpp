@@ -4,11 +4,10 @@
 // Sys the resident set of the process; NumGC stays 0, as nothing here collects garbage.
 #include "utils/linux/memusage.h"
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
+#include <malloc.h>
+#include <unistd.h>
 
 namespace Qarnet::Dnsward {
 
@@ -30,8 +29,9 @@ std::string MemUsage::line()
     const unsigned long long mib = 1ULL << 20;
     const unsigned long long alloc = info.uordblks + info.hblkhd;
     const unsigned long long total = info.arena + info.hblkhd;
-    return "Alloc = " + std::to_string(alloc / mib) + " MiB" + "\tTotalAlloc = " + std::to_string(total / mib)
-        + " MiB" + "\tSys = " + std::to_string(residentBytes() / mib) + " MiB" + "\tNumGC = 0\n";
+    return "Alloc = " + std::to_string(alloc / mib) + " MiB" +
+           "\tTotalAlloc = " + std::to_string(total / mib) + " MiB" +
+           "\tSys = " + std::to_string(residentBytes() / mib) + " MiB" + "\tNumGC = 0\n";
 }
 
 void MemUsage::PrintMemUsage()

@@ -22,7 +22,8 @@ std::string ProcessKiller::executableOf(const std::string& pid)
     std::string path(buffer, static_cast<size_t>(n));
     // A program replaced on disk while running (a rebuild, an update) is still the same tool.
     static const std::string deleted = " (deleted)";
-    if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
         path.resize(path.size() - deleted.size());
     return path;
 }
