@@ -81,12 +81,17 @@ private:
         return reply->readAll();
     }
 
+    QJsonArray requests(const QString& endpoint)
+    {
+        return QJsonDocument::fromJson(control("GET", "/requests?endpoint=" + endpoint))
+            .object()
+            .value("requests")
+            .toArray();
+    }
+
     QJsonObject lastRequest(const QString& endpoint)
     {
-        const QJsonArray all = QJsonDocument::fromJson(control("GET", "/requests?endpoint=" + endpoint))
-                                   .object()
-                                   .value("requests")
-                                   .toArray();
+        const QJsonArray all = requests(endpoint);
         return all.isEmpty() ? QJsonObject() : all.last().toObject();
     }
 
@@ -304,6 +309,8 @@ private slots:
         api.requestWireguardKeySet("qarn-encoding", kPassword, QString(), kKey);
         QVERIFY(key.wait(10000));
         QCOMPARE(key.takeFirst().mid(0, 2), (QVariantList{false, 2}));
+        // Three key requests reached the provider: the refused one never went out.
+        QCOMPARE(requests("key-set").size(), 3);
 
         control("PUT", "/endpoints/login", {{"status", 503}, {"body", "{}"}});
         api.requestUserCredentials("qarn-encoding", kPassword);
@@ -342,7 +349,8 @@ private slots:
     {
         NetworkApi api(config());
         QSignalSpy done(&api, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished));
-        control("PUT", "/endpoints/settings", {{"delay_ms", 2000}, {"times", 1}}); // room for a busy machine
+        // Long enough for the second request to be answered first on a busy machine.
+        control("PUT", "/endpoints/settings", {{"delay_ms", 2000}, {"times", 1}});
         api.requestSetCompression("qarn-encoding", kPassword, true); // slow
         QTRY_VERIFY_WITH_TIMEOUT(!lastRequest("settings").isEmpty(), 5000);
         api.requestSetCompression("qarn-encoding", kPassword, false); // answered first
@@ -368,11 +376,7 @@ private slots:
         QVERIFY(ipv4.wait(15000));
         QCOMPARE(ipv4.count(), 1);
         QCOMPARE(ipv4.first().at(0).toBool(), false);
-        const QJsonArray tries = QJsonDocument::fromJson(control("GET", "/requests?endpoint=ipv4"))
-                                     .object()
-                                     .value("requests")
-                                     .toArray();
-        QCOMPARE(tries.size(), 10);
+        QCOMPARE(requests("ipv4").size(), 10);
     }
 
     void delayedReplyIsCutOff()
