@@ -127,12 +127,15 @@ void TestProviderEmulator::initTestCase()
     QVERIFY2(QFile::exists(m_ca), "QARN_EMULATOR_CA names no certificate");
     QVERIFY(m_dir.isValid());
 
-    // The hook records its arguments and fails while a file "fail" lies beside it.
+    // The hook records its arguments and fails while a file "fail" lies beside it: for every key
+    // when it is empty, else for the key it holds.
     const QString hook = m_dir.filePath("hook.sh");
     QFile file(hook);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(
-        "#!/bin/sh\nd=$(dirname \"$0\")\n[ -e \"$d/fail\" ] && exit 3\necho \"$*\" >> \"$d/hook.log\"\n");
+        "#!/bin/sh\nd=$(dirname \"$0\")\n"
+        "[ -e \"$d/fail\" ] && { [ ! -s \"$d/fail\" ] || [ \"$2\" = \"$(cat \"$d/fail\")\" ]; } && exit 3\n"
+        "echo \"$*\" >> \"$d/hook.log\"\n");
     file.close();
     QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
@@ -514,6 +517,34 @@ void TestProviderEmulator::keyHookFailureUndoesTheRegistration()
     QCOMPARE(reply.status, 500);
     QCOMPARE(reply.json().value("error").toObject().value("code").toInt(), 10000);
     QVERIFY(account(kTester).value("keys").toArray().isEmpty());
+    QVERIFY(QFile::remove(fail.fileName()));
+
+    // A rotation whose new key the hook refuses keeps the previous key, its address and its peer.
+    const QByteArray creds = credentials(kTester, kTesterPassword);
+    QCOMPARE(form("POST", "/v4/api/keys", creds + "&previous_key=&new_key=" + enc(kKeyA)).status, 201);
+    const QJsonArray before = account(kTester).value("keys").toArray();
+    QVERIFY(fail.open(QIODevice::WriteOnly));
+    fail.write(kKeyB.toLatin1());
+    fail.close();
+    QCOMPARE(
+        form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyA) + "&new_key=" + enc(kKeyB)).status,
+        500);
+    QCOMPARE(account(kTester).value("keys").toArray(), before);
+    const QJsonObject a = before.at(0).toObject();
+    const auto line = [&a](const char* verb) {
+        return QString("%1 %2 %3 %4\n")
+            .arg(verb, kKeyA, a.value("ipv4").toString(), a.value("ipv6").toString());
+    };
+    QCOMPARE(hookLog(), line("add") + line("remove") + line("add"));
+    // The failed try does not count against the rate limit.
+    QCOMPARE(account(kTester).value("recent_registrations").toInt(), 1);
+
+    // A removal the hook refuses leaves the key registered.
+    QVERIFY(fail.open(QIODevice::WriteOnly));
+    fail.write(kKeyA.toLatin1());
+    fail.close();
+    QCOMPARE(form("DELETE", "/v4/api/keys", creds + "&key=" + enc(kKeyA)).status, 500);
+    QCOMPARE(account(kTester).value("keys").toArray(), before);
 }
 
 void TestProviderEmulator::leakCheck()

@@ -204,6 +204,14 @@ void AccountStore::release(const WireguardKey& key)
     m_usedHosts.remove(key.hostIndex);
 }
 
+bool AccountStore::claim(const WireguardKey& key)
+{
+    if (m_usedHosts.contains(key.hostIndex))
+        return false;
+    m_usedHosts.insert(key.hostIndex);
+    return true;
+}
+
 bool AccountStore::isWireguardKey(const QString& key)
 {
     if (key.size() != 44 || !key.endsWith(QLatin1Char('=')))

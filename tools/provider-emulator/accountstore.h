@@ -57,6 +57,8 @@ public:
     Account* ownerOfKey(const QString& key);
     bool allocate(WireguardKey& key);
     void release(const WireguardKey& key);
+    // Takes the addresses of a released key back; false when another key holds them now.
+    bool claim(const WireguardKey& key);
     static bool isWireguardKey(const QString& key);
 
 private:

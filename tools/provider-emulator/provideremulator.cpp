@@ -638,14 +638,19 @@ void ProviderEmulator::keySet(const Request& request, const Done& done)
         return;
     }
     QList<QStringList> hooks;
+    std::optional<WireguardKey> old;
     if (previous >= 0) {
-        const WireguardKey old = account->keys.takeAt(previous);
-        m_accounts.release(old);
-        hooks.append({QStringLiteral("remove"), old.key, old.ipv4, old.ipv6});
+        old = account->keys.takeAt(previous);
+        m_accounts.release(*old);
+        hooks.append({QStringLiteral("remove"), old->key, old->ipv4, old->ipv6});
     }
     WireguardKey key;
     key.key = newKey;
     if (!m_accounts.allocate(key)) {
+        if (old) {
+            m_accounts.claim(*old);
+            account->keys.insert(previous, *old);
+        }
         done({500, keyFailure(10000, QStringLiteral("no tunnel address left"))});
         return;
     }
@@ -653,18 +658,32 @@ void ProviderEmulator::keySet(const Request& request, const Done& done)
     account->registrations.append(now);
     hooks.append({QStringLiteral("add"), key.key, key.ipv4, key.ipv6});
 
-    runHooks(hooks, [this, username, key, done](bool ok, const QString& error) {
-        if (!ok) {
-            // Undo the registration so that the record matches the test bed's peers.
+    runHooks(
+        hooks, [this, username, key, old, previous, now, done](bool ok, const QString& error, int completed) {
+            if (ok) {
+                done({201, keyData(key)});
+                return;
+            }
+            // Undo the registration, the previous key's removal included, so that the record matches
+            // the test bed's peers again.
             if (Account* owner = m_accounts.find(username)) {
                 owner->keys.removeIf([&](const WireguardKey& k) { return k.key == key.key; });
+                owner->registrations.removeOne(now);
                 m_accounts.release(key);
+                if (old) {
+                    m_accounts.claim(*old);
+                    owner->keys.insert(qMin(previous, owner->keys.size()), *old);
+                }
             }
-            done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
-            return;
-        }
-        done({201, keyData(key)});
-    });
+            const Reply failure{500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))};
+            if (!old || completed == 0) {
+                done(failure);
+                return;
+            }
+            // The previous key's peer is already gone: add it back.
+            runHooks({{QStringLiteral("add"), old->key, old->ipv4, old->ipv6}},
+                     [done, failure](bool, const QString&, int) { done(failure); });
+        });
 }
 
 void ProviderEmulator::keyRemove(const Request& request, const Done& done)
@@ -681,9 +700,16 @@ void ProviderEmulator::keyRemove(const Request& request, const Done& done)
             continue;
         const WireguardKey key = account->keys.takeAt(i);
         m_accounts.release(key);
+        const QString username = account->username;
         runHooks({{QStringLiteral("remove"), key.key, key.ipv4, key.ipv6}},
-                 [key, done](bool ok, const QString& error) {
+                 [this, username, key, i, done](bool ok, const QString& error, int) {
                      if (!ok) {
+                         // The peer is still there: so is the key.
+                         if (Account* owner = m_accounts.find(username);
+                             owner && !m_accounts.ownerOfKey(key.key)) {
+                             m_accounts.claim(key);
+                             owner->keys.insert(qMin(i, owner->keys.size()), key);
+                         }
                          done({500, keyFailure(10000, QStringLiteral("key hook failed: %1").arg(error))});
                          return;
                      }
@@ -694,11 +720,10 @@ void ProviderEmulator::keyRemove(const Request& request, const Done& done)
     done({404, keyFailure(10000, QStringLiteral("the key is not registered"))});
 }
 
-void ProviderEmulator::runHooks(QList<QStringList> invocations,
-                                const std::function<void(bool, QString)>& finished)
+void ProviderEmulator::runHooks(QList<QStringList> invocations, const HooksDone& finished, int completed)
 {
     if (m_options.keyHook.isEmpty() || invocations.isEmpty()) {
-        finished(true, {});
+        finished(true, {}, completed);
         return;
     }
     // Run without a shell: the key texts are the client's input and only ever arguments.
@@ -709,22 +734,24 @@ void ProviderEmulator::runHooks(QList<QStringList> invocations,
     timer->setSingleShot(true);
     connect(timer, &QTimer::timeout, process, [process] { process->kill(); });
     connect(process, &QProcess::errorOccurred, process,
-            [this, process, finished](QProcess::ProcessError error) {
+            [this, process, finished, completed](QProcess::ProcessError error) {
                 if (error != QProcess::FailedToStart)
                     return;
                 process->deleteLater();
-                finished(false, QStringLiteral("cannot start %1").arg(m_options.keyHook));
+                finished(false, QStringLiteral("cannot start %1").arg(m_options.keyHook), completed);
             });
     connect(process, &QProcess::finished, process,
-            [this, process, invocations, finished](int code, QProcess::ExitStatus status) {
+            [this, process, invocations, finished, completed](int code, QProcess::ExitStatus status) {
                 process->deleteLater();
                 if (status != QProcess::NormalExit || code != 0) {
-                    finished(false, QStringLiteral("%1 exited with %2")
-                                        .arg(m_options.keyHook)
-                                        .arg(status == QProcess::NormalExit ? code : -1));
+                    finished(false,
+                             QStringLiteral("%1 exited with %2")
+                                 .arg(m_options.keyHook)
+                                 .arg(status == QProcess::NormalExit ? code : -1),
+                             completed);
                     return;
                 }
-                runHooks(invocations, finished);
+                runHooks(invocations, finished, completed + 1);
             });
     timer->start(kHookTimeoutMs);
     process->start(m_options.keyHook, arguments);

@@ -112,7 +112,10 @@ private:
     void leakProbe(const Request& request, const Done& done);
     void leakResult(const Request& request, const Done& done);
     void updates(const Request& request, const Done& done);
-    void runHooks(QList<QStringList> invocations, const std::function<void(bool, QString)>& finished);
+    // Runs the key hook once per invocation, in order, until one fails; `completed` counts those
+    // that succeeded.
+    using HooksDone = std::function<void(bool ok, const QString& error, int completed)>;
+    void runHooks(QList<QStringList> invocations, const HooksDone& finished, int completed = 0);
 
     // Control interface.
     Reply control(const Request& request);
