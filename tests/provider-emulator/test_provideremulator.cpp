@@ -674,7 +674,7 @@ void TestProviderEmulator::accountLimitsAndReset()
     QCOMPARE(
         form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyA) + "&new_key=" + enc(kKeyB)).status,
         201);
-    // The third registration within the window passes the rate limit of two.
+    // The third registration within the window is over the rate limit of two.
     QCOMPARE(
         form("POST", "/v4/api/keys", creds + "&previous_key=" + enc(kKeyB) + "&new_key=" + enc(kKeyA)).status,
         423);
