@@ -6,18 +6,20 @@ set -euo pipefail
 emulator=${1:?usage: e2e-wireguard.sh EMULATOR}
 . "${QARN_SOURCE_DIR:?}/tests/testbed/lib.sh"
 
-scratch=$(mktemp -d)
+scratch=
 emulator_pid=
 wg_pid=
 cleanup() {
     [ -z "$wg_pid" ] || { kill "$wg_pid" 2>/dev/null || true; wait "$wg_pid" 2>/dev/null || true; }
     [ -z "$emulator_pid" ] || { kill "$emulator_pid" 2>/dev/null || true; wait "$emulator_pid" 2>/dev/null || true; }
     testbed_down
-    rm -rf "$scratch"
+    [ -z "$scratch" ] || rm -rf "$scratch"
 }
 fail() { echo "e2e-wireguard: $*" >&2; cat "$scratch/emulator.log" >&2 || true; exit 1; }
 
 testbed_up emu-wg
+# Made once the test bed is up, so a failed set-up leaves no folder; this trap replaces the test bed's.
+scratch=$(mktemp -d)
 trap cleanup EXIT
 
 # The catalogue as the test bed writes it: its real server address and WireGuard public key.
