@@ -4,6 +4,9 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using DnswardTest::ScratchDir;
 using Qarnet::Dnsward::DnsTool;
@@ -100,4 +103,18 @@ TEST(DnsTool, ScriptOverTheTimeLimitIsKilled)
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
     }
     EXPECT_EQ(DnsTool::kTimeLimit, std::chrono::seconds(10));
+}
+
+TEST(DnsTool, ScriptHoldsNoneOfTheToolsDescriptors)
+{
+    // Opened the way Asio and libcurl open the watch's connections: without close-on-exec.
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(socket, 0);
+    ScratchDir dir;
+    const DnsTool::Result r = DnsTool(dir.write("fds.sh", "#!/bin/sh\nls /proc/$$/fd\n", true)).Get();
+    ::close(socket);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::istringstream fds(r.output);
+    for (std::string fd; fds >> fd;)
+        EXPECT_NE(fd, std::to_string(socket)) << "the script holds the tool's socket:\n" << r.output;
 }

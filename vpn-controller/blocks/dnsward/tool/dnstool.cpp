@@ -1,6 +1,7 @@
 // The script runner: one child per operation, its combined output, SIGKILL at the time limit.
 #include "tool/dnstool.h"
 
+#include "utils/linux/childdescriptors.h"
 #include "utils/linux/processkiller.h"
 
 #include <boost/asio/io_context.hpp>
@@ -10,6 +11,7 @@
 #include <boost/process/async_pipe.hpp>
 #include <boost/process/child.hpp>
 #include <boost/process/exe.hpp>
+#include <boost/process/extend.hpp>
 #include <boost/process/io.hpp>
 
 #include <functional>
@@ -21,6 +23,21 @@ namespace bp = boost::process;
 namespace asio = boost::asio;
 
 namespace Qarnet::Dnsward {
+
+namespace {
+
+// Only the three standard streams reach the script: the watch's connection to the GUI and the
+// leak check's kept-alive connections (opened without close-on-exec) stay the tool's, also in
+// whatever the script leaves running.
+struct OnlyStandardStreams : bp::extend::handler
+{
+    template <typename Executor> void on_exec_setup(Executor&) const
+    {
+        ChildDescriptors::keepOnlyStandardStreams();
+    }
+};
+
+} // namespace
 
 DnsTool::DnsTool() : DnsTool(scriptBesideExecutable()) {}
 
@@ -80,8 +97,8 @@ DnsTool::Result DnsTool::process(const std::vector<std::string>& args) const
     bp::child child;
     try {
         // Run directly, no shell: the list is one argument whatever it holds.
-        child = bp::child(bp::exe = m_scriptPath, bp::args = args,
-                          bp::std_in<bp::null, (bp::std_out & bp::std_err)> pipe);
+        child = bp::child(bp::exe = m_scriptPath, bp::args = args, bp::std_in.null(),
+                          (bp::std_out & bp::std_err) > pipe, OnlyStandardStreams());
     } catch (const std::system_error& e) {
         result.error = e.code().message();
         return result;
