@@ -28,6 +28,7 @@ cleanup() {
     rm -rf "$tmp"
     exit "$status"
 }
+trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
@@ -66,6 +67,7 @@ run_status=0
     || fail "a missing log folder gave status $run_status: $(cat "$tmp/early.err")"
 
 testbed_up wgward
+# The test bed's own EXIT trap is replaced again: cleanup also takes the test bed down.
 trap cleanup EXIT
 echo "test bed $TESTBED_ID"
 
