@@ -17,8 +17,10 @@ finish() {
     testbed_down
     rm -rf "$scratch"
 }
+trap finish EXIT
 
 testbed_up dnsward
+# The test bed's own EXIT trap is replaced again: finish also takes the test bed down.
 trap finish EXIT
 
 # The emulator serves the leak probes (their names answered by the test bed's dnsmasq) and results.
