@@ -11,6 +11,7 @@ binary="$QARN_BUILD_DIR/bench/dnsward-poll/bench-dnsward-poll"
 
 . "$QARN_SOURCE_DIR/tests/testbed/lib.sh"
 scratch="$(mktemp -d /tmp/dnsward-bench.XXXXXX)"
+trap 'testbed_down; rm -rf "$scratch"' EXIT
 testbed_up dnsward-bench >/dev/null
 trap 'testbed_down; rm -rf "$scratch"' EXIT
 # The script's lock and saved file go to the scratch folder, never to the host's /var/lib.
