@@ -1,6 +1,7 @@
 // Launching children with a clean slate (signals, mask, descriptors) and following their exits.
 #include "qarn-daemon/childprocess.h"
 
+#include "qarn-daemon/childenvironment.h"
 #include "qarn-daemon/command.h"
 #include "qarn-daemon/commandthread.h"
 #include "qarn-daemon/log.h"
@@ -17,8 +18,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace Qarnet::Daemon {
 
 namespace {
@@ -28,7 +27,7 @@ std::mutex io_mutex;
 std::vector<ChildProcess*> processList;
 
 // Runs in the forked child: only async-signal-safe calls from here to exec.
-[[noreturn]] void execChild(char* const* argv, int errorFd)
+[[noreturn]] void execChild(char* const* argv, char* const* envp, int errorFd)
 {
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
@@ -53,7 +52,7 @@ std::vector<ChildProcess*> processList;
             close(static_cast<int>(fd));
         }
     }
-    execve(argv[0], argv, environ);
+    execve(argv[0], argv, envp);
     const int err = errno;
     ssize_t ignored = write(errorFd, &err, sizeof err);
     (void)ignored;
@@ -99,6 +98,13 @@ pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
         argv.push_back(a.data());
     }
     argv.push_back(nullptr);
+    // The children's whole environment, built before the fork: the child may not allocate.
+    std::vector<std::string> environment = ChildEnvironment::current();
+    std::vector<char*> envp;
+    for (auto& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
 
     int errorPipe[2];
     int pidPipe[2] = {-1, -1};
@@ -125,13 +131,13 @@ pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
             const pid_t grandchild = fork();
             if (grandchild == 0) {
                 close(pidPipe[1]);
-                execChild(argv.data(), errorPipe[1]);
+                execChild(argv.data(), envp.data(), errorPipe[1]);
             }
             ssize_t ignored = write(pidPipe[1], &grandchild, sizeof grandchild);
             (void)ignored;
             _exit(grandchild > 0 ? 0 : 1);
         }
-        execChild(argv.data(), errorPipe[1]);
+        execChild(argv.data(), envp.data(), errorPipe[1]);
     }
     const int forkErrno = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

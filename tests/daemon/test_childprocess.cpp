@@ -1,5 +1,6 @@
 // Watched children: one STARTED then one FINISHED each, exit codes, launch failures, a clean start.
 #include "logcapture.h"
+#include "qarn-daemon/childenvironment.h"
 #include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/command.h"
 #include "qarn-daemon/commandthread.h"
@@ -224,6 +225,33 @@ TEST_F(Children, DetachedAndWaitedChildrenLeaveNoZombieAndNoRecord)
     QarnTest::LogCapture log;
     ChildProcess::checkProcessList(true);
     EXPECT_TRUE(log.has("info: {ChildProcess} No running processes"));
+}
+
+// The events key reaches the children in an environment of their own; the daemon's is never
+// changed, since another thread may read it at any time.
+TEST_F(Children, TheEventsKeyReachesEveryLaterChildButNeverTheDaemonsOwnEnvironment)
+{
+    const char* own = std::getenv(ChildEnvironment::kEventKeyVariable);
+    const std::string ownBefore = own ? own : "-unset-";
+    const std::string out = "/tmp/qarn-env-test-" + std::to_string(::getpid());
+    const auto childSees = [&]() {
+        EXPECT_TRUE(ChildProcess::runAndWait(
+            {"/bin/sh", "-c", "printf '%s|%s' \"${QARN_EVENT_KEY--unset-}\" \"$HOME\" > " + out}));
+        const std::string seen = QarnTest::readFile(out);
+        std::filesystem::remove(out);
+        return seen;
+    };
+    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+
+    ChildEnvironment::setEventKey("K1");
+    EXPECT_EQ(childSees(), "K1|" + home) << "the key joins the daemon's environment at start";
+    ChildEnvironment::setEventKey("K2");
+    EXPECT_EQ(childSees(), "K2|" + home);
+    ChildEnvironment::setEventKey(""); // a set without a key empties it
+    EXPECT_EQ(childSees(), "|" + home);
+
+    own = std::getenv(ChildEnvironment::kEventKeyVariable);
+    EXPECT_EQ(own ? own : "-unset-", ownBefore);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 #include "qarn-daemon/commands/setdns.h"
 
 #include "qarn-daemon/childprocess.h"
-#include "qarn-daemon/commands/childenvironment.h"
+#include "qarn-daemon/childenvironment.h"
 #include "qarn-daemon/log.h"
 
 #include <algorithm>

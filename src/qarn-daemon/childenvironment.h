@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Qarnet::Daemon {
 
@@ -11,7 +12,10 @@ public:
     static constexpr const char* kEventKeyVariable = "QARN_EVENT_KEY";
 
     // Every child started from now on sees QARN_EVENT_KEY=key (also when the key is empty).
+    // The daemon's own environment is never changed.
     static void setEventKey(const std::string& key);
+    // A copy of the children's whole environment, "NAME=value" each.
+    static std::vector<std::string> current();
 };
 
 } // namespace Qarnet::Daemon
