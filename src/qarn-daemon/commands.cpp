@@ -114,44 +114,48 @@ bool Commands::runCommand(Command* command, Session* session)
 
 std::string Commands::withoutEventsKey(const std::string& line)
 {
+    // The command line is read token by token as the command reads it, so that every spelling
+    // of the key option that setdns takes out (SetDns::keySpelling) is left out here too.
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
-    // The end of the token starting at j, quotes included.
-    const auto tokenEnd = [&](size_t j) {
-        bool quoting = false;
-        for (; j < line.size() && (quoting || !isBlank(line[j])); ++j) {
-            if (line[j] == '"') {
-                quoting = !quoting;
-            }
-        }
-        return j;
-    };
-    std::string out;
-    size_t i = 0;
+    const size_t comma = line.find(',');
+    size_t i = comma == std::string::npos ? 0 : comma + 1;
+    std::string out = line.substr(0, i);
+    bool valueNext = false;
     while (i < line.size()) {
-        const bool wordStart = i == 0 || isBlank(line[i - 1]) || line[i - 1] == ',';
-        bool redacted = false;
-        // dnsward takes the key as "--key VALUE", "--key=VALUE" or "-k VALUE".
-        for (const std::string option : {"--key", "-k"}) {
-            if (redacted || !wordStart || line.compare(i, option.size(), option) != 0) {
-                continue;
-            }
-            const size_t end = i + option.size();
-            if (end == line.size() || isBlank(line[end])) {
-                size_t j = end;
-                while (j < line.size() && isBlank(line[j])) {
-                    ++j;
-                }
-                out += option;
-                i = tokenEnd(j);
-                redacted = true;
-            } else if (line[end] == '=') {
-                out += option + "=";
-                i = tokenEnd(end + 1);
-                redacted = true;
+        if (isBlank(line[i])) {
+            out += line[i++];
+            continue;
+        }
+        // One token: its text as written and as the splitter reads it (quotes dropped).
+        const size_t start = i;
+        std::string token;
+        bool quoting = false;
+        for (; i < line.size() && (quoting || !isBlank(line[i])); ++i) {
+            if (line[i] == '"') {
+                quoting = !quoting;
+            } else {
+                token += line[i];
             }
         }
-        if (!redacted) {
-            out += line[i++];
+        if (token.empty()) {
+            out += line.substr(start, i - start); // a lone "" is no token: the value comes later
+            continue;
+        }
+        if (valueNext) {
+            valueNext = false;
+            if (!out.empty() && isBlank(out.back())) {
+                out.pop_back(); // as "--key" alone, without the blank before the left-out value
+            }
+            continue;
+        }
+        const SetDns::KeySpelling spelling = SetDns::keySpelling(token);
+        if (!spelling.isKey) {
+            out += line.substr(start, i - start);
+        } else if (spelling.valueStart != std::string::npos) {
+            out += token.substr(0, spelling.valueStart);
+        } else {
+            out += line.substr(start, i - start);
+            valueNext = true;
         }
     }
     return out;

@@ -190,6 +190,14 @@ TEST(WithoutEventsKey, LeavesTheKeyValueOutOfTheLog)
         {"5,setdns set --key", "5,setdns set --key"},
         {"5,setdns set --keyboard x", "5,setdns set --keyboard x"},
         {"5,setdns set -k SECRET --poll", "5,setdns set -k --poll"},
+        // Every other spelling that setdns takes out of dnsward's arguments.
+        {"5,setdns set -kSECRET --poll", "5,setdns set -k --poll"},
+        {"5,setdns set -k=SECRET", "5,setdns set -k="},
+        {"5,setdns set -ckSECRET --port 1", "5,setdns set -ck --port 1"},
+        {"5,setdns set -nck SECRET --port 1", "5,setdns set -nck --port 1"},
+        {"5,setdns set \"--key\" SECRET", "5,setdns set \"--key\""},
+        {"5,setdns set --key \"\" SECRET --poll", "5,setdns set --key \"\" --poll"},
+        {"5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1", "5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1"},
         {"5,cleaner /tmp", "5,cleaner /tmp"},
     };
     for (const auto& [line, logged] : cases) {

@@ -27,31 +27,51 @@ SetDns::SetDns(std::uint64_t messageId, const std::string& commandLine) : Comman
     m_valid = true;
 }
 
+SetDns::KeySpelling SetDns::keySpelling(const std::string& token)
+{
+    KeySpelling spelling;
+    const std::string longForm = kKeyOption;
+    if (token == longForm) {
+        spelling.isKey = true;
+    } else if (token.compare(0, longForm.size() + 1, longForm + "=") == 0) {
+        spelling.isKey = true;
+        spelling.valueStart = longForm.size() + 1;
+    } else if (isShortCluster(token) && token.find(kKeyShort) != std::string::npos) {
+        // "-k", "-kVALUE", "-k=VALUE", "-ckVALUE", "-ck VALUE": the flags before k stay.
+        const size_t at = token.find(kKeyShort);
+        spelling.isKey = true;
+        size_t start = at + 1;
+        if (start < token.size() && token[start] == '=') {
+            ++start;
+        }
+        if (start < token.size()) {
+            spelling.valueStart = start;
+        }
+        if (at > 1) {
+            spelling.keptFlags = token.substr(0, at);
+        }
+    }
+    return spelling;
+}
+
 ArgumentList SetDns::dnsArguments(const std::vector<std::string>& tokens, std::string& key)
 {
     ArgumentList args;
     key.clear();
-    const std::string longForm = kKeyOption;
     for (size_t i = 1; i < tokens.size(); ++i) {
         const std::string& token = tokens[i];
-        const auto next = [&]() { return i + 1 < tokens.size() ? tokens[++i] : std::string(); };
-        if (token == longForm) {
-            key = next();
-        } else if (token.compare(0, longForm.size() + 1, longForm + "=") == 0) {
-            key = token.substr(longForm.size() + 1);
-        } else if (isShortCluster(token) && token.find(kKeyShort) != std::string::npos) {
-            // "-k", "-kVALUE", "-k=VALUE", "-ckVALUE", "-ck VALUE": the flags before k stay.
-            const size_t at = token.find(kKeyShort);
-            std::string rest = token.substr(at + 1);
-            if (!rest.empty() && rest[0] == '=') {
-                rest.erase(0, 1);
-            }
-            key = rest.empty() ? next() : rest;
-            if (at > 1) {
-                args.push_back(token.substr(0, at));
-            }
-        } else {
+        const KeySpelling spelling = keySpelling(token);
+        if (!spelling.isKey) {
             args.push_back(token);
+            continue;
+        }
+        if (spelling.valueStart != std::string::npos) {
+            key = token.substr(spelling.valueStart);
+        } else {
+            key = i + 1 < tokens.size() ? tokens[++i] : std::string();
+        }
+        if (!spelling.keptFlags.empty()) {
+            args.push_back(spelling.keptFlags);
         }
     }
     return args;
