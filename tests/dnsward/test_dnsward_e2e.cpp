@@ -230,8 +230,8 @@ TEST_F(DnswardE2E, ScriptSetsInPlaceKeepsOtherLinesAndNeverSavesItsOwnServers)
 TEST_F(DnswardE2E, ScriptRefusesWhatIsNotAnAddressListAndRestoreWithNothingSaved)
 {
     writeFile(kResolvConf, kSystemFile);
-    for (const std::string& list : {"10.8.0.1\nnameserver 6.6.6.6", "10.8.0.1 10.8.0.2", "10.8.0.1,", "",
-                                    "dns.example", "300.1.1.1", "10.8.0.1,-x"}) {
+    for (const char* list : {"10.8.0.1\nnameserver 6.6.6.6", "10.8.0.1 10.8.0.2", "10.8.0.1,", "",
+                             "dns.example", "300.1.1.1", "10.8.0.1,-x"}) {
         EXPECT_NE(run(script(), {"set", list}), 0) << list;
         EXPECT_EQ(readFile(kResolvConf), kSystemFile) << list;
     }
