@@ -51,6 +51,12 @@ QByteArray bodyOf(QNetworkReply* reply)
     return reply->isOpen() ? reply->readAll() : QByteArray();
 }
 
+// One member through the toolkit's variant conversion, as the lenient reading wants it.
+QVariant member(const QJsonObject& object, const char* key)
+{
+    return object.value(QLatin1String(key)).toVariant();
+}
+
 QVariantMap objectOf(const QJsonDocument& document)
 {
     return document.object().toVariantMap();
@@ -421,30 +427,30 @@ bool NetworkApi::parseAllDataCenterServersReply(const QByteArray& body, bool pre
     if (!openJsonDocument(body, document)) {
         return false;
     }
-    const QVariantMap root = objectOf(document);
-    if (!root.value(QStringLiteral("success")).toBool()) {
+    // Member by member rather than the whole document as variants: the list can be large.
+    const QJsonObject root = document.object();
+    if (!member(root, "success").toBool()) {
         return false;
     }
-    for (const QVariant& item : root.value(QStringLiteral("datacenters")).toList()) {
-        const QVariantMap dcMap = mapOf(item);
+    for (const QJsonValue& item : root.value(QLatin1String("datacenters")).toArray()) {
+        const QJsonObject dcObject = item.toObject();
         DataCenter dc;
-        dc.setPingAddress(dcMap.value(QStringLiteral("ping_address")).toString());
-        dc.setSlug(dcMap.value(QStringLiteral("slug")).toString());
-        dc.setCity(dcMap.value(QStringLiteral("city")).toString());
-        dc.setCountry(dcMap.value(QStringLiteral("country")).toString(),
-                      dcMap.value(QStringLiteral("country_name")).toString());
-        dc.setPools(dcMap.value(QStringLiteral("pools")).toStringList());
-        for (const QVariant& serverItem : dcMap.value(QStringLiteral("servers")).toList()) {
-            const QVariantMap s = mapOf(serverItem);
+        dc.setPingAddress(member(dcObject, "ping_address").toString());
+        dc.setSlug(member(dcObject, "slug").toString());
+        dc.setCity(member(dcObject, "city").toString());
+        dc.setCountry(member(dcObject, "country").toString(), member(dcObject, "country_name").toString());
+        dc.setPools(member(dcObject, "pools").toStringList());
+        for (const QJsonValue& serverItem : dcObject.value(QLatin1String("servers")).toArray()) {
+            const QJsonObject s = serverItem.toObject();
             Server server;
-            server.setOnline(s.value(QStringLiteral("online")).toBool());
-            server.setIp(s.value(QStringLiteral("ip")).toString());
-            server.setPtr(s.value(QStringLiteral("ptr")).toString());
-            server.setName(s.value(QStringLiteral("name")).toString());
-            server.setLoad(preinstalled ? 50 : s.value(QStringLiteral("load")).toInt());
-            server.setWireguardPubKey(s.value(QStringLiteral("public_key")).toString());
-            server.setMultihopWireguardPort(s.value(QStringLiteral("multihop_wireguard_port")).toInt());
-            server.setMultihopOpenVPNPort(s.value(QStringLiteral("multihop_openvpn_port")).toInt());
+            server.setOnline(member(s, "online").toBool());
+            server.setIp(member(s, "ip").toString());
+            server.setPtr(member(s, "ptr").toString());
+            server.setName(member(s, "name").toString());
+            server.setLoad(preinstalled ? 50 : member(s, "load").toInt());
+            server.setWireguardPubKey(member(s, "public_key").toString());
+            server.setMultihopWireguardPort(member(s, "multihop_wireguard_port").toInt());
+            server.setMultihopOpenVPNPort(member(s, "multihop_openvpn_port").toInt());
             dc.appendServer(server);
         }
         if (dc.hasServers()) {

@@ -125,6 +125,29 @@ private slots:
         QCOMPARE(api.dataCenterList().first().country(), QStringLiteral("se"));
     }
 
+    // Members of another JSON type go through the toolkit's variant conversion.
+    void readsMembersOfOtherTypes()
+    {
+        NetworkApi api;
+        QVERIFY(api.parseAllDataCenterServersReply(
+            R"({"success": true, "datacenters": [{"country": "SE", "country_name": "Sweden", "city": ["x"],
+                "pools": ["p", 2], "servers": [{"ip": "127.0.0.1", "load": "7", "online": "true", "name": {"a": 1},
+                             "multihop_openvpn_port": "1300", "multihop_wireguard_port": 1.0}, "junk"]}]})",
+            false));
+        QCOMPARE(api.dataCenterList().size(), 1);
+        const DataCenter dc = api.dataCenterList().first();
+        QCOMPARE(dc.city(), QString());
+        QCOMPARE(dc.pools(), (QStringList{"p", "2"}));
+        const QList<Server> servers = dc.serverList();
+        QCOMPARE(servers.size(), 2); // an element that is no object still makes a server, without an address
+        QCOMPARE(servers.at(0).load(), 7);
+        QVERIFY(servers.at(0).online());
+        QCOMPARE(servers.at(0).name(), QString());
+        QCOMPARE(servers.at(0).multihopOpenVPNPort(), 1300);
+        QCOMPARE(servers.at(0).multihopWireguardPort(), 1);
+        QVERIFY(!servers.at(1).valid());
+    }
+
     void queries()
     {
         NetworkApi api;
