@@ -9,7 +9,7 @@ build=${2:-$top/build}
 out="$build/fuzz"
 mkdir -p "$out/corpus"
 sources=("$top"/src/qarn-daemon/command.cpp "$top"/src/qarn-daemon/commands.cpp "$top"/src/qarn-daemon/commands/*.cpp
-         "$top"/src/qarn-daemon/childprocess.cpp "$top"/src/qarn-daemon/commandthread.cpp "$top"/src/qarn-daemon/log.cpp
+         "$top"/src/qarn-daemon/childprocess.cpp "$top"/src/qarn-daemon/childenvironment.cpp "$top"/src/qarn-daemon/commandthread.cpp "$top"/src/qarn-daemon/log.cpp
          "$top"/src/qarn-daemon/platform.cpp "$top"/src/qarn-daemon/daemonoptions.cpp "$top"/src/qarn-daemon/sessionlist.cpp
          "$top"/src/qarn-daemon/sessionbase.cpp)
 echo "fuzz: building $out/fuzz_commands"
