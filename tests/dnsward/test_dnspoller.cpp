@@ -1,7 +1,7 @@
 // One watch pass at a time: the script's get output and the leak verdicts to the events sent.
 #include "events/qarnevents.h"
 #include "poller/dnspoller.h"
-#include "scratchdir.h"
+#include "support/scratchdir.h"
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 using namespace Qarnet::Dnsward;
-using DnswardTest::ScratchDir;
+using QarnTest::ScratchDir;
 
 namespace {
 

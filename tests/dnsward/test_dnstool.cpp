@@ -1,5 +1,5 @@
 // The script runner: outputs, exit statuses, the time limit and an empty set.
-#include "scratchdir.h"
+#include "support/scratchdir.h"
 #include "tool/dnstool.h"
 
 #include <chrono>
@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using DnswardTest::ScratchDir;
+using QarnTest::ScratchDir;
 using Qarnet::Dnsward::DnsTool;
 
 namespace {

@@ -5,7 +5,7 @@
 #include "eventlistener.h"
 #include "events/qarnevents.h"
 #include "qarn/buildconfig.h"
-#include "scratchdir.h"
+#include "support/scratchdir.h"
 
 #include <boost/process.hpp>
 
@@ -187,7 +187,7 @@ protected:
         return !c.running(ec);
     }
 
-    DnswardTest::ScratchDir m_dir;
+    QarnTest::ScratchDir m_dir;
     std::string m_original;
     std::list<bp::child> m_children;
 };

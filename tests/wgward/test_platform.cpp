@@ -1,7 +1,7 @@
 // The Linux layer beneath wgward: the children's PATH, their status lines, the private working
 // copy and the process list by executable.
 #include "linux/qarnplatform.h"
-#include "tempdir.h"
+#include "support/scratchdir.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,27 +39,27 @@ TEST(Platform, CompletionStatusLines)
 
 TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
 {
-    TempDir dir;
-    std::ofstream(dir.file("qarn.conf")) << "[Interface]\nPrivateKey = secret\n";
+    QarnTest::ScratchDir dir;
+    std::ofstream(dir.path("qarn.conf")) << "[Interface]\nPrivateKey = secret\n";
     ::umask(022);
-    QarnPlatform::copyPrivately(dir.file("qarn.conf"), dir.file("copy.conf"));
+    QarnPlatform::copyPrivately(dir.path("qarn.conf"), dir.path("copy.conf"));
     struct stat info
     {
     };
-    ASSERT_EQ(::stat(dir.file("copy.conf").c_str(), &info), 0);
+    ASSERT_EQ(::stat(dir.path("copy.conf").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     std::stringstream copied;
-    copied << std::ifstream(dir.file("copy.conf")).rdbuf();
+    copied << std::ifstream(dir.path("copy.conf")).rdbuf();
     EXPECT_EQ(copied.str(), "[Interface]\nPrivateKey = secret\n");
 
-    std::ofstream(dir.file("victim")) << "untouched";
-    ASSERT_EQ(::symlink(dir.file("victim").c_str(), dir.file("link.conf").c_str()), 0);
-    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("qarn.conf"), dir.file("link.conf")), std::exception);
+    std::ofstream(dir.path("victim")) << "untouched";
+    ASSERT_EQ(::symlink(dir.path("victim").c_str(), dir.path("link.conf").c_str()), 0);
+    EXPECT_THROW(QarnPlatform::copyPrivately(dir.path("qarn.conf"), dir.path("link.conf")), std::exception);
     std::stringstream victim;
-    victim << std::ifstream(dir.file("victim")).rdbuf();
+    victim << std::ifstream(dir.path("victim")).rdbuf();
     EXPECT_EQ(victim.str(), "untouched");
 
-    EXPECT_THROW(QarnPlatform::copyPrivately(dir.file("missing.conf"), dir.file("other.conf")),
+    EXPECT_THROW(QarnPlatform::copyPrivately(dir.path("missing.conf"), dir.path("other.conf")),
                  std::exception);
 }
 

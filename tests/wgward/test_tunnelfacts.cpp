@@ -1,6 +1,6 @@
 // The tunnel facts wgward reads from the configuration and from the tunnel script's output.
 #include "linux/qarnplatform.h"
-#include "tempdir.h"
+#include "support/scratchdir.h"
 #include "wireguardstate.h"
 
 #include <cstdlib>
@@ -91,13 +91,13 @@ void write(const std::string& path, const std::string& text)
 
 TEST(TunnelFacts, CollectsFromBothFilesAndCountsInvalidTextAsEmpty)
 {
-    TempDir dir;
-    write(dir.file("wg-qarn.conf"), "[Interface]\nDNS = 10.8.0.1, 10.8.0.2\nDNS = \xff\xfe 9.9.9.9\n");
-    write(dir.file("script.log"), "[+] Interface for wg-qarn is wg-qarn\n"
+    QarnTest::ScratchDir dir;
+    write(dir.path("wg-qarn.conf"), "[Interface]\nDNS = 10.8.0.1, 10.8.0.2\nDNS = \xff\xfe 9.9.9.9\n");
+    write(dir.path("script.log"), "[+] Interface for wg-qarn is wg-qarn\n"
                                   "[#] ifconfig wg-qarn inet 10.8.0.2/32 10.8.0.2 alias\n"
                                   "[#] ifconfig wg-qarn inet 10.9.0.9/32 \xc3\x28 alias\n");
     const auto state =
-        wgward::QarnPlatform::collect_info_macos(dir.file("wg-qarn.conf"), dir.file("script.log"));
+        wgward::QarnPlatform::collect_info_macos(dir.path("wg-qarn.conf"), dir.path("script.log"));
     EXPECT_EQ(state.netif_name, "wg-qarn");
     EXPECT_EQ(state.dns, (std::vector<std::string>{"10.8.0.1", "10.8.0.2"}));
     EXPECT_EQ(state.ipv4, "10.8.0.2/32");
@@ -105,9 +105,9 @@ TEST(TunnelFacts, CollectsFromBothFilesAndCountsInvalidTextAsEmpty)
 
 TEST(TunnelFacts, MissingScriptLogIsFatal)
 {
-    TempDir dir;
-    write(dir.file("wg-qarn.conf"), "[Interface]\n");
-    EXPECT_THROW(wgward::QarnPlatform::collect_info_macos(dir.file("wg-qarn.conf"), dir.file("none.log")),
+    QarnTest::ScratchDir dir;
+    write(dir.path("wg-qarn.conf"), "[Interface]\n");
+    EXPECT_THROW(wgward::QarnPlatform::collect_info_macos(dir.path("wg-qarn.conf"), dir.path("none.log")),
                  std::exception);
 }
 

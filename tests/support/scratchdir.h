@@ -7,14 +7,14 @@
 #include <string>
 #include <sys/stat.h>
 
-namespace DnswardTest {
+namespace QarnTest {
 
 class ScratchDir
 {
 public:
     ScratchDir()
     {
-        char name[] = "/tmp/dnsward-test-XXXXXX";
+        char name[] = "/tmp/qarn-test-XXXXXX";
         m_path = ::mkdtemp(name);
     }
     ~ScratchDir()
@@ -46,4 +46,4 @@ private:
     std::string m_path;
 };
 
-} // namespace DnswardTest
+} // namespace QarnTest
