@@ -7,6 +7,17 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Label, time-out, locks and the environment every test gets (with extra ENV entries).
+function(_qarn_test_properties name label timeout locks extra_env)
+    set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT ${timeout})
+    # List values are set one per call: inside a flat list their ";" would split them apart.
+    if(locks)
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+        "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${extra_env}")
+endfunction()
+
 # qarn_gtest(name LABEL label SOURCES ... [LIBS ...] [LOCKS ...] [TIMEOUT s] [ENV ...])
 function(qarn_gtest name)
     cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LIBS;LOCKS;ENV" ${ARGN})
@@ -47,13 +58,7 @@ function(qarn_qttest name)
     else()
         add_test(NAME ${name} COMMAND ${name})
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
-    # List values are set one per call: inside a flat list their ";" would split them apart.
-    if(ARG_LOCKS)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
-    endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "QT_QPA_PLATFORM=offscreen;QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    _qarn_test_properties(${name} "${ARG_LABEL}" ${ARG_TIMEOUT} "${ARG_LOCKS}" "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
 endfunction()
 
 # qarn_script_test(name LABEL label COMMAND ... [LOCKS ...] [TIMEOUT s]): a test written as a script.
@@ -63,11 +68,5 @@ function(qarn_script_test name)
         set(ARG_TIMEOUT 300)
     endif()
     add_test(NAME ${name} COMMAND ${ARG_COMMAND})
-    set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
-    # List values are set one per call: inside a flat list their ";" would split them apart.
-    if(ARG_LOCKS)
-        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
-    endif()
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-        "QARN_BUNDLE_DIR=${QARN_BUNDLE_DIR};QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BUILD_DIR=${CMAKE_BINARY_DIR};${ARG_ENV}")
+    _qarn_test_properties(${name} "${ARG_LABEL}" ${ARG_TIMEOUT} "${ARG_LOCKS}" "${ARG_ENV}")
 endfunction()
