@@ -260,6 +260,36 @@ std::string openProblem(int err)
     return err == ELOOP ? std::string("a symbolic link") : errnoText(err);
 }
 
+// Opens a file the client names, with flags, only once it is known to be a regular file of uid
+// reached without a link in its last part: opening a device or a FIFO has effects of its own (a
+// watchdog arms itself, a writer is released), which root must never cause for a client. The
+// second open goes through the first descriptor, so it reaches the very file that was checked.
+int openOwnedFile(const std::string& path, int flags, uid_t uid, std::string& problem, int& openErrno)
+{
+    const int pathFd = ::open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pathFd < 0) {
+        openErrno = errno;
+        problem = openProblem(errno);
+        return -1;
+    }
+    struct stat st
+    {
+    };
+    if (::fstat(pathFd, &st) == 0 && S_ISLNK(st.st_mode)) {
+        problem = openProblem(ELOOP);
+    } else if (checkOwned(pathFd, uid, problem)) {
+        const int fd = ::open(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), flags | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            openErrno = errno;
+            problem = openProblem(errno);
+        }
+        ::close(pathFd);
+        return fd;
+    }
+    ::close(pathFd);
+    return -1;
+}
+
 // The name by which the tunnel program opens a file the daemon holds open.
 std::string procPath(int fd)
 {
@@ -344,11 +374,10 @@ std::string StartQarn::checkedCopy(const std::string& path, bool (*check)(const 
     if (path.empty() || path[0] != '/') {
         problem = "not an absolute path";
     } else {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            problem = openProblem(errno);
-        } else {
-            if (checkOwned(fd, peerUid(), problem) && !readFd(fd, content)) {
+        int openErrno = 0;
+        const int fd = openOwnedFile(path, O_RDONLY, peerUid(), problem, openErrno);
+        if (fd >= 0) {
+            if (!readFd(fd, content)) {
                 problem = errnoText(errno);
             }
             ::close(fd);
@@ -385,8 +414,10 @@ std::string StartQarn::checkedLogFile(const std::string& path)
     if (path.empty() || path[0] != '/') {
         problem = "not an absolute path";
     } else {
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 && errno == ENOENT) {
+        int openErrno = 0;
+        fd = openOwnedFile(path, O_WRONLY | O_APPEND, peerUid(), problem, openErrno);
+        if (fd < 0 && openErrno == ENOENT) {
+            problem.clear();
             // A missing log is made in the client's own folder, as the client's own file.
             const auto slash = path.find_last_of('/');
             const std::string dir = slash == 0 ? "/" : path.substr(0, slash);
@@ -412,8 +443,6 @@ std::string StartQarn::checkedLogFile(const std::string& path)
             if (dirFd >= 0) {
                 ::close(dirFd);
             }
-        } else if (fd < 0) {
-            problem = openProblem(errno);
         }
         if (problem.empty()) {
             checkOwned(fd, peerUid(), problem);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -237,6 +238,14 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
     ASSERT_EQ(::chown(foreign.c_str(), kOtherUid, kOtherUid), 0);
     const std::string hooked = files + "/hooked.conf";
     writeFile(hooked, std::string(kWireGuard) + "PostUp = touch /tmp/owned\n");
+    const std::string fifo = files + "/fifo.ovpn";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), ::getuid(), ::getgid()), 0);
+    // Root must not even open what it refuses: opening a device or a FIFO has effects of its own.
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, foreign.c_str(), IN_OPEN), 0);
+    ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
 
     struct Case
     {
@@ -256,6 +265,9 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
         {"another user's configuration",
          "startqarn openvpn " + inQuotes(foreign) + " " + inQuotes(password) + " " + inQuotes(logFile),
          "not owned by the requesting user"},
+        {"a FIFO as configuration",
+         "startqarn openvpn " + inQuotes(fifo) + " " + inQuotes(password) + " " + inQuotes(logFile),
+         "not a regular file"},
         {"a relative path", "startqarn openvpn my.ovpn " + inQuotes(password) + " " + inQuotes(logFile),
          "not an absolute path"},
         {"a WireGuard hook", "startqarn wireguard " + inQuotes(hooked) + " x y",
@@ -274,6 +286,9 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
     EXPECT_EQ(daemon.calls("wgward").size(), 1u); // only the start-up terminate
     EXPECT_TRUE(daemon.replies().empty());
     EXPECT_EQ(readFile(outside), kConfig);
+    char events[4096];
+    EXPECT_LT(::read(watch, events, sizeof events), 0) << "a refused file was opened";
+    ::close(watch);
 }
 
 // Sends one line over a connection of its own, from a process running as another user.
