@@ -120,6 +120,15 @@ TEST_F(Link, APeerThatIsNotAllowedIsRefusedAndNothingItSendsRuns)
     EXPECT_TRUE(fs::exists(marker));
 }
 
+TEST(Qarnctl, ABadTimeoutIsAUsageErrorNotACrash)
+{
+    for (const char* timeout : {"abc", "5s", "-1"}) {
+        const auto [out, status] = runTool(qarnctl() + " --timeout " + timeout + " '1,updates check' 2>&1");
+        EXPECT_EQ(status, 1) << timeout << ": " << out;
+        EXPECT_NE(out.find("bad --timeout"), std::string::npos) << out;
+    }
+}
+
 TEST(PeerCheck, OnlyAListedRootOwnedExecutableWritableByNoOneElsePasses)
 {
     char pattern[] = "/tmp/qarn-peer-test.XXXXXX";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <poll.h>
@@ -62,7 +63,13 @@ int main(int argc, char** argv)
         if (arg == "--socket" && i + 1 < argc) {
             socketPath = argv[++i];
         } else if (arg == "--timeout" && i + 1 < argc) {
-            timeoutSeconds = std::stod(argv[++i]);
+            char* end = nullptr;
+            timeoutSeconds = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(timeoutSeconds > 0)) {
+                std::cerr << "qarnctl: bad --timeout '" << argv[i] << "'\n";
+                usage();
+                return 1;
+            }
         } else if (arg == "--no-wait") {
             wait = false;
         } else if (arg == "--stdin") {
