@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 
 namespace fs = std::filesystem;
@@ -223,6 +225,39 @@ TEST_F(Link, AThousandConnectionsLeaveNoDescriptorBehind)
     }
     EXPECT_TRUE(QarnTest::waitFor([&]() { return daemon.openFdCount() <= before; }))
         << before << " -> " << daemon.openFdCount();
+}
+
+// Out of descriptors, the listener waits a little before it accepts again, rather than failing at
+// full speed and flooding the log, and it serves again once descriptors are free.
+TEST_F(Link, OutOfDescriptorsTheListenerPausesAndThenServesAgain)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return daemon.openFdCount() > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    rlimit old{};
+    ASSERT_EQ(::prlimit(daemon.pid(), RLIMIT_NOFILE, nullptr, &old), 0);
+    const rlimit tight{static_cast<rlim_t>(daemon.openFdCount() + 1), old.rlim_max};
+    ASSERT_EQ(::prlimit(daemon.pid(), RLIMIT_NOFILE, &tight, nullptr), 0);
+
+    LinkClient served(daemon.socketPath());
+    served.sendRaw("VERSION\n");
+    ASSERT_TRUE(served.next());
+    LinkClient waiting(daemon.socketPath()); // stays in the backlog: no descriptor is left
+    ASSERT_TRUE(waiting.connected());
+    waiting.sendRaw("VERSION\n");
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return daemon.logText().find("Socket accept failed") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string log = daemon.logText();
+    size_t failures = 0;
+    for (auto at = log.find("Socket accept failed"); at != std::string::npos; at = log.find("Socket accept failed", at + 1)) {
+        ++failures;
+    }
+    EXPECT_LT(failures, 50u) << "the listener spins on a failing accept";
+
+    ASSERT_EQ(::prlimit(daemon.pid(), RLIMIT_NOFILE, &old, nullptr), 0);
+    auto version = waiting.next();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->type, FrameType::Version);
 }
 
 } // namespace

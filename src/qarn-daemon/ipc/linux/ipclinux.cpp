@@ -25,6 +25,7 @@ using Qarnet::Ipc::FrameType;
 namespace {
 // A client that reads nothing while replies pile up is dropped past this.
 constexpr std::size_t kMaxPendingWrite = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds kAcceptRetry{100};
 
 std::string canonical(const std::string& path)
 {
@@ -319,6 +320,13 @@ void IPCLinux::accept()
             return;
         } else {
             Log::error("Socket accept failed: " + error.message());
+            m_acceptRetry.expires_after(kAcceptRetry);
+            m_acceptRetry.async_wait([this](const boost::system::error_code& waitError) {
+                if (!waitError) {
+                    accept();
+                }
+            });
+            return;
         }
         accept();
     });

@@ -7,6 +7,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <atomic>
 #include <memory>
@@ -52,6 +53,9 @@ private:
 
     boost::asio::io_context m_ioc;
     std::unique_ptr<boost::asio::local::stream_protocol::acceptor> m_acceptor;
+    // A failed accept (out of descriptors, say) is tried again after a pause, not at once: the
+    // waiting connection would fail it again at full speed and flood the log.
+    boost::asio::steady_timer m_acceptRetry{m_ioc};
     std::thread m_thread;
     bool m_started = false;
 
