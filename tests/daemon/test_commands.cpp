@@ -184,7 +184,8 @@ TEST(LogCommandLineArgs, QuotesEachArgument)
 TEST(WithoutEventsKey, LeavesTheKeyValueOutOfTheLog)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"5,setdns set --key SECRETKEY12345678 --poll --port 63345", "5,setdns set --key --poll --port 63345"},
+        {"5,setdns set --key SECRETKEY12345678 --poll --port 63345",
+         "5,setdns set --key --poll --port 63345"},
         {"5,setdns set --key \"SE CRET\" --poll", "5,setdns set --key --poll"},
         {"5,setdns set --key=SECRET --poll", "5,setdns set --key= --poll"},
         {"5,setdns set --key", "5,setdns set --key"},
@@ -197,7 +198,8 @@ TEST(WithoutEventsKey, LeavesTheKeyValueOutOfTheLog)
         {"5,setdns set -nck SECRET --port 1", "5,setdns set -nck --port 1"},
         {"5,setdns set \"--key\" SECRET", "5,setdns set \"--key\""},
         {"5,setdns set --key \"\" SECRET --poll", "5,setdns set --key \"\" --poll"},
-        {"5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1", "5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1"},
+        {"5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1",
+         "5,firewall all enable killswitch 10.0.0.1 0.0.0.0 -1"},
         {"5,cleaner /tmp", "5,cleaner /tmp"},
     };
     for (const auto& [line, logged] : cases) {

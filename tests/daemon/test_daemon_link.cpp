@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using Qarnet::Ipc::FrameType;
@@ -245,11 +244,13 @@ TEST_F(Link, OutOfDescriptorsTheListenerPausesAndThenServesAgain)
     LinkClient waiting(daemon.socketPath()); // stays in the backlog: no descriptor is left
     ASSERT_TRUE(waiting.connected());
     waiting.sendRaw("VERSION\n");
-    ASSERT_TRUE(QarnTest::waitFor([&]() { return daemon.logText().find("Socket accept failed") != std::string::npos; }));
+    ASSERT_TRUE(QarnTest::waitFor(
+        [&]() { return daemon.logText().find("Socket accept failed") != std::string::npos; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::string log = daemon.logText();
     size_t failures = 0;
-    for (auto at = log.find("Socket accept failed"); at != std::string::npos; at = log.find("Socket accept failed", at + 1)) {
+    for (auto at = log.find("Socket accept failed"); at != std::string::npos;
+         at = log.find("Socket accept failed", at + 1)) {
         ++failures;
     }
     EXPECT_LT(failures, 50u) << "the listener spins on a failing accept";

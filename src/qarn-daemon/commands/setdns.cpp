@@ -1,8 +1,8 @@
 // The setdns command: runs dnsward with the request's arguments, the events key in its environment.
 #include "qarn-daemon/commands/setdns.h"
 
-#include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/childenvironment.h"
+#include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/log.h"
 
 #include <algorithm>

@@ -278,7 +278,8 @@ int openOwnedFile(const std::string& path, int flags, uid_t uid, std::string& pr
     if (::fstat(pathFd, &st) == 0 && S_ISLNK(st.st_mode)) {
         problem = openProblem(ELOOP);
     } else if (checkOwned(pathFd, uid, problem)) {
-        const int fd = ::open(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), flags | O_NOCTTY | O_CLOEXEC);
+        const int fd =
+            ::open(("/proc/self/fd/" + std::to_string(pathFd)).c_str(), flags | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) {
             openErrno = errno;
             problem = openProblem(errno);
