@@ -105,15 +105,7 @@ cat >"$work/catalogue.json" <<JSON
   {"online":true,"ip":"198.18.0.99","ptr":"far1.qarn.test","name":"FAR1 - Farside","load":3,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
 # The key hook makes a registered WireGuard key a peer of the test bed's server.
-cat >"$work/key-hook.sh" <<HOOK
-#!/bin/sh
-case "\$1" in
-    add) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" allowed-ips "\$3" ;;
-    remove) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" remove ;;
-esac
-exit 1
-HOOK
-chmod 0700 "$work/key-hook.sh"
+testbed_key_hook "$work/key-hook.sh"
 ip netns exec "$ns" "$emulator" --cert "$pki/server.crt" --key "$pki/server.key" \
     --accounts "$top/tools/provider-emulator/data/accounts.json" --catalogue "$work/catalogue.json" \
     --key-hook "$work/key-hook.sh" --tunnel-ipv4 10.66.0.0/24 --tunnel-first 10 >"$work/emulator.log" 2>&1 &

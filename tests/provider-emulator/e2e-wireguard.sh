@@ -27,16 +27,7 @@ cat > "$scratch/catalogue.json" <<JSON
 {"success":true,"datacenters":[{"ping_address":"$TESTBED_SERVER_ADDR","slug":"se-tb","city":"Testbed","country":"SE","country_name":"Sweden","pools":["tb.qarn.test"],"servers":[{"online":true,"ip":"$TESTBED_SERVER_ADDR","ptr":"tb.qarn.test","name":"TB1 - Testbed","load":1,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
 # The hook runs in the client namespace, where the emulator runs, and changes the server's peers.
-cat > "$scratch/hook.sh" <<HOOK
-#!/bin/sh
-echo "\$*" >> "$scratch/hook.log"
-case "\$1" in
-    add) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" allowed-ips "\$3" ;;
-    remove) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" remove ;;
-esac
-exit 1
-HOOK
-chmod +x "$scratch/hook.sh"
+testbed_key_hook "$scratch/hook.sh" "$scratch/hook.log"
 
 # Port 18443 of the client namespace's own loopback, as the development build names it.
 testbed_cli "$emulator" --catalogue "$scratch/catalogue.json" --key-hook "$scratch/hook.sh" \

@@ -102,6 +102,22 @@ testbed_wg_add_peer() {
     testbed_srv wg set "$TESTBED_WG_SERVER_IF" peer "${1:?public key}" allowed-ips "${2:?address}/32"
 }
 
+# testbed_key_hook OUT [LOG]: writes the provider emulator's key hook, which makes a registered
+# WireGuard key a peer of the test bed's server (and removes it again); LOG records each call.
+testbed_key_hook() {
+    local out=${1:?hook path} log=${2:-/dev/null}
+    cat >"$out" <<HOOK
+#!/bin/sh
+echo "\$*" >> "$log"
+case "\$1" in
+    add) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" allowed-ips "\$3" ;;
+    remove) exec ip netns exec "$TESTBED_SERVER_NS" wg set "$TESTBED_WG_SERVER_IF" peer "\$2" remove ;;
+esac
+exit 1
+HOOK
+    chmod 0700 "$out"
+}
+
 testbed_wait_for() {
     local file=$1 text=$2 seconds=${3:-10} i
     for ((i = 0; i < seconds * 10; i++)); do
