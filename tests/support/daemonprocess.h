@@ -124,7 +124,10 @@ public:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        return waitFor([this]() { return socketAnswers(); });
+        // The socket listens before the signal handler is set up: a SIGTERM in between would end
+        // the daemon by the default action, so wait for the line logged after the handler.
+        return waitFor([this]() { return socketAnswers(); }) &&
+               waitFor([this]() { return console().find("{QarnServer} Starting I/O") != std::string::npos; });
     }
 
     bool socketAnswers() const
