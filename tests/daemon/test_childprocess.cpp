@@ -168,12 +168,19 @@ TEST_F(Children, AChildStartsWithDefaultSignalsAnEmptyMaskAndOnlyThreeDescriptor
     const std::string running = log.matching("Child process is running").front();
     const pid_t pid = std::stoi(running.substr(running.rfind(' ') + 1));
 
+    // Just after exec the dynamic loader and the locale set-up of the program hold a descriptor
+    // of their own for a moment; an inherited one stays.
+    const std::vector<std::string> standard{"0", "1", "2"};
     std::vector<std::string> fds;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        fds.push_back(e.path().filename().string());
-    }
-    std::sort(fds.begin(), fds.end());
-    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+    QarnTest::waitFor([&]() {
+        fds.clear();
+        for (const auto& e : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+            fds.push_back(e.path().filename().string());
+        }
+        std::sort(fds.begin(), fds.end());
+        return fds == standard;
+    }, std::chrono::seconds(2));
+    EXPECT_EQ(fds, standard);
     EXPECT_EQ(statusField(pid, "SigBlk"), "\t0000000000000000");
     EXPECT_EQ(statusField(pid, "SigIgn"), "\t0000000000000000");
 

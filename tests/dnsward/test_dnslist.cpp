@@ -29,8 +29,9 @@ TEST(DnsList, ServerListAcceptsOnlyAddressLiteralsOrNothing)
     for (const Case& c : cases) {
         std::string bad = "unset";
         EXPECT_EQ(DnsList::isValidServerList(c.text, &bad), c.valid) << c.text;
-        if (!c.valid)
+        if (!c.valid) {
             EXPECT_EQ(bad, c.bad) << c.text;
+        }
     }
     EXPECT_FALSE(DnsList::isValidServerList(std::string("10.8.0.1\0x", 10)));
 }
