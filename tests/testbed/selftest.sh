@@ -76,14 +76,19 @@ gone() {
 check "down removes namespaces, state and sockets" gone
 check "down is safe a second time" "$TESTBED_SCRIPT" down "$id"
 
-# A start that fails half-way (a server key openvpn cannot read) leaves nothing.
+# A start that fails half-way reports it and leaves nothing: a server key openvpn cannot read,
+# a DNS answer dnsmasq refuses.
 mkdir "$work/badpki"
 cp "$TESTBED_PKI_DIR"/{ca.crt,server.crt,ta.key} "$work/badpki/"
 echo broken > "$work/badpki/server.key"
-broken="broken$$"
-check "a failed start reports failure" bash -c "! TESTBED_PKI_DIR='$work/badpki' '$TESTBED_SCRIPT' up $broken >/dev/null 2>&1"
-check "a failed start leaves no namespace" bash -c "! ip netns list | grep -q 'qtb-$broken-'"
-check "a failed start leaves no state" bash -c "! ls -d /run/qarn-testbed/$broken-* >/dev/null 2>&1"
+pki=$TESTBED_PKI_DIR
+for failing in "openvpn TESTBED_PKI_DIR=$work/badpki" "dnsmasq TESTBED_DNS_HOSTS=x.qarn.test=no-address"; do
+    what=${failing%% *} broken="broken-$what-$$"
+    check "a failed start of $what reports failure" \
+        bash -c "! env TESTBED_PKI_DIR='$pki' '${failing#* }' '$TESTBED_SCRIPT' up $broken >/dev/null 2>&1"
+    check "a failed start of $what leaves no namespace" bash -c "! ip netns list | grep -q 'qtb-$broken-'"
+    check "a failed start of $what leaves no state" bash -c "! ls -d /run/qarn-testbed/$broken-* >/dev/null 2>&1"
+done
 
 # sweep removes a test bed whose owner has gone.
 sleep 60 & owner=$!

@@ -160,9 +160,11 @@ start_dnsmasq() {
         # address=/name/ip answers the name and every name below it.
         args+=("--address=/${e%%=*}/${e#*=}")
     done
+    # Its start-up errors go to the same log (both append), where a failed start shows them.
     ip netns exec "$srv" dnsmasq --keep-in-foreground --no-resolv --no-hosts --no-poll \
         --user=root --pid-file="$dir/dnsmasq.pid" --log-queries --log-facility="$dir/dnsmasq.log" \
-        "${args[@]}" </dev/null >/dev/null 2>&1 &
+        "${args[@]}" </dev/null >/dev/null 2>>"$dir/dnsmasq.log" &
+    echo "$!" > "$dir/dnsmasq.launcher"
 }
 
 start_wireguard() {
@@ -285,8 +287,11 @@ cmd_up() {
     local s
     for s in udp tcp udpcrypt tcpcrypt; do
         wait_for_line "$dir/openvpn-$s.log" "Initialization Sequence Completed" "openvpn server $s" \
-            "$(cat "$dir/openvpn-$s.launcher")" || die "openvpn server $s failed" 
+            "$(cat "$dir/openvpn-$s.launcher")" || die "openvpn server $s failed"
     done
+    # dnsmasq logs "started" once its sockets are bound.
+    wait_for_line "$dir/dnsmasq.log" "started, version" "dnsmasq" "$(cat "$dir/dnsmasq.launcher")" ||
+        die "dnsmasq failed"
     write_env
     up_done=1
 }
