@@ -75,6 +75,7 @@ gone() {
 }
 check "down removes namespaces, state and sockets" gone
 check "down is safe a second time" "$TESTBED_SCRIPT" down "$id"
+check "down is safe a second time by the env file's path" "$TESTBED_SCRIPT" down "$TESTBED_ENV"
 
 # A start that fails half-way reports it and leaves nothing: a server key openvpn cannot read,
 # a DNS answer dnsmasq refuses.

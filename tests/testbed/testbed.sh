@@ -44,8 +44,9 @@ kill_netns_processes() {
 
 cmd_down() {
     local arg=${1:?usage: testbed.sh down ID|ENVFILE} dir id
-    # Only ever a folder below the state root, whatever the argument names.
-    if [ -f "$arg" ]; then id=$(basename "$(dirname "$arg")"); else id=$arg; fi
+    # Only ever a folder below the state root, whatever the argument names. An env file's path
+    # names its test bed also when a first down has removed it.
+    case "$arg" in */*) id=$(basename "$(dirname "$arg")") ;; *) id=$arg ;; esac
     case "$id" in ''|.|..|*/*|*[!A-Za-z0-9-]*) die "bad test bed id '$id'";; esac
     dir="$TESTBED_STATE_ROOT/$id"
     local ns
