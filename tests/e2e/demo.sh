@@ -56,7 +56,8 @@ check_left_nothing() {
     id=$(sed -n 's/^   test bed \([^:]*\): the client namespace.*/\1/p' "$tmp/out")
     work=$(sed -n 's|.*socket \(/tmp/qarn-demo\.[A-Za-z0-9]*\)/.*|\1|p' "$tmp/out" | head -n 1)
     if [ -z "$id" ] || [ -z "$work" ]; then fail "$what: no test bed or work folder in the output"; show_output; return; fi
-    if ip netns list | grep -q "qtb-$id-"; then fail "$what: namespaces of $id left"; fi
+    # grep reads the whole list: an early end would be a SIGPIPE, which pipefail takes for "none".
+    if ip netns list | grep "qtb-$id-" >/dev/null; then fail "$what: namespaces of $id left"; fi
     [ ! -e "/run/qarn-testbed/$id" ] || fail "$what: /run/qarn-testbed/$id left"
     [ ! -e "$work" ] || fail "$what: $work left"
     if pgrep -f -- "$work" >/dev/null; then fail "$what: processes of $work left: $(pgrep -af -- "$work")"; fi

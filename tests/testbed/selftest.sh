@@ -70,7 +70,7 @@ rm -f "/var/run/wireguard/$wgc.sock"
 id=$TESTBED_ID srv=$TESTBED_SERVER_NS cli=$TESTBED_CLIENT_NS wgif=$TESTBED_WG_SERVER_IF
 testbed_down
 gone() {
-    ! ip netns list | grep -qE "^($srv|$cli)( |$)" && [ ! -e "/run/qarn-testbed/$id" ] &&
+    ! ip netns list | grep -E "^($srv|$cli)( |$)" >/dev/null && [ ! -e "/run/qarn-testbed/$id" ] &&
         [ ! -e "/etc/netns/$cli" ] && [ ! -e "/var/run/wireguard/$wgif.sock" ]
 }
 check "down removes namespaces, state and sockets" gone

@@ -42,6 +42,10 @@ kill_netns_processes() {
     done
 }
 
+# Whether namespace NAME exists. grep reads the whole list: with -q it may end the pipe early, and
+# pipefail then takes the writer's SIGPIPE (a list of a few hundred namespaces) for "absent".
+netns_exists() { ip netns list | awk '{print $1}' | grep -xF -- "$1" >/dev/null; }
+
 cmd_down() {
     local arg=${1:?usage: testbed.sh down ID|ENVFILE} dir id
     # Only ever a folder below the state root, whatever the argument names. An env file's path
@@ -51,7 +55,7 @@ cmd_down() {
     dir="$TESTBED_STATE_ROOT/$id"
     local ns
     for ns in "qtb-$id-srv" "qtb-$id-cli"; do
-        if ip netns list | awk '{print $1}' | grep -qxF "$ns"; then
+        if netns_exists "$ns"; then
             kill_netns_processes "$ns"
             ip netns del "$ns" 2>/dev/null || true
         fi
