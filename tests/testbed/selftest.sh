@@ -6,7 +6,6 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/lib.sh"
 
 failures=0
-work=$(mktemp -d)
 quiet() { "$@" >/dev/null; }
 check() { # description, command...
     local what=$1; shift
@@ -21,6 +20,8 @@ cleanup() {
 }
 
 testbed_up selftest || { echo "FAIL: testbed up"; exit 1; }
+# Made once the test bed is up, so a failed set-up leaves no folder; this trap replaces the test bed's.
+work=$(mktemp -d)
 trap cleanup EXIT
 
 # One openvpn client per server kind, each on its own device; with a credentials file, since no
