@@ -21,8 +21,9 @@ TESTBED_ENV=
 
 testbed_up() {
     local name=${1:-tb} out
-    out=$(TESTBED_OWNER_PID=$$ "$TESTBED_SCRIPT" up "$name" | tail -n 1) || return 1
-    TESTBED_ENV=$out
+    # No pipe here: without the caller's pipefail, a failed up would pass for one that worked.
+    out=$(TESTBED_OWNER_PID=$$ "$TESTBED_SCRIPT" up "$name") || return 1
+    TESTBED_ENV=${out##*$'\n'}
     # shellcheck disable=SC1090
     . "$TESTBED_ENV"
     trap testbed_down EXIT
