@@ -1,4 +1,5 @@
 # Helpers for tests that use the namespace test bed; source this file from bash.
+# shellcheck shell=bash
 #
 #   testbed_up NAME            make a test bed, load its TESTBED_* variables, remove it at exit
 #   testbed_down               remove it now (safe to call twice)

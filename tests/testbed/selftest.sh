@@ -3,6 +3,7 @@
 # not, DNS answers the build's names, and nothing is left behind, also after a failed start.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
 . "$here/lib.sh"
 
 failures=0

@@ -13,7 +13,6 @@
 set -euo pipefail
 
 TESTBED_STATE_ROOT=${TESTBED_STATE_ROOT:-/run/qarn-testbed}
-here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # Fixed addressing: every test bed has its own namespaces, so these never meet the host's.
 SERVER_ADDR=172.30.0.1
@@ -35,9 +34,9 @@ log() { echo "testbed: $*" >&2; }
 kill_netns_processes() {
     local ns=$1 pids i
     for i in 1 2 3 4 5 6 7 8 9 10; do
-        pids=$(ip netns pids "$ns" 2>/dev/null || true)
-        [ -n "$pids" ] || return 0
-        if [ "$i" -lt 6 ]; then kill -TERM $pids 2>/dev/null || true; else kill -KILL $pids 2>/dev/null || true; fi
+        mapfile -t pids < <(ip netns pids "$ns" 2>/dev/null || true)
+        [ "${#pids[@]}" -gt 0 ] || return 0
+        if [ "$i" -lt 6 ]; then kill -TERM "${pids[@]}" 2>/dev/null || true; else kill -KILL "${pids[@]}" 2>/dev/null || true; fi
         sleep 0.2
     done
 }
@@ -154,13 +153,14 @@ EOF
 }
 
 start_dnsmasq() {
+    local extra=() args=() e
+    read -r -a extra <<<"${TESTBED_DNS_HOSTS:-}"
     local entries=(
         "status.qarn.test=$SERVER_ADDR"
         "qarn.test=127.0.0.1"
         "leak.qarn.test=127.0.0.1"
-        ${TESTBED_DNS_HOSTS:-}
+        "${extra[@]}"
     )
-    local args=() e
     for e in "${entries[@]}"; do
         # address=/name/ip answers the name and every name below it.
         args+=("--address=/${e%%=*}/${e#*=}")
