@@ -56,6 +56,7 @@ done
 work=$(mktemp -d /tmp/qarn-demo.XXXXXX)
 pids=()
 daemon_pid=
+# shellcheck disable=SC2317 # only the traps call it
 cleanup() {
     local status=$? pid i
     trap - EXIT INT TERM HUP
@@ -371,6 +372,9 @@ cat <<EOF
       ip netns exec $ns curl --cacert $pki/ca.crt $web/control
    The daemon's log: $work/log/   wgward's datagrams: $work/datagrams.txt
 EOF
-wait "$daemon_pid" || true
+# A daemon that ends by itself ends the demo with its status, so a crash does not pass for success.
+daemon_status=0
+wait "$daemon_pid" || daemon_status=$?
 daemon_pid=
-say "qarn-daemon has ended"
+say "qarn-daemon has ended with status $daemon_status"
+exit "$daemon_status"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The README's run command end to end: the demo's whole road once, and Ctrl-C while its tunnel is
-# up and while it idles; every time it leaves nothing behind and the host's network untouched.
+# The README's run command end to end: the demo's whole road once, Ctrl-C while its tunnel is up
+# and while it idles, and its daemon ending by itself; every time it leaves nothing behind and the
+# host's network untouched.
 set -uo pipefail
 src=${QARN_SOURCE_DIR:?}
 export QARN_BUILD_DIR=${QARN_BUILD_DIR:?}
@@ -112,6 +113,17 @@ if wait_output "Ctrl-C ends the demo"; then
     kill -INT -- "-$demo_pid"
     wait_demo 300
     check_left_nothing "after Ctrl-C at the end"
+else
+    fail "the demo did not reach its waiting end"; show_output; wait_demo 1
+fi
+
+echo "== the daemon ends by itself while the demo waits"
+start_demo
+if wait_output "Ctrl-C ends the demo"; then
+    kill -KILL "$(sed -n 's/^   pid \([0-9]*\), socket .*/\1/p' "$tmp/out")"
+    wait_demo 300
+    [ "$status" != 0 ] || fail "the demo ended with 0 after its daemon was killed"
+    check_left_nothing "after the daemon's end"
 else
     fail "the demo did not reach its waiting end"; show_output; wait_demo 1
 fi
