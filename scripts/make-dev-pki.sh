@@ -5,7 +5,7 @@ set -euo pipefail
 out=${1:?usage: make-dev-pki.sh OUTDIR}
 mkdir -p "$out"
 cd "$out"
-[ -s ca.crt ] && [ -s server.crt ] && [ -s ta.key ] && exit 0
+[ -s ca.crt ] && [ -s server.crt ] && [ -s server.key ] && [ -s ta.key ] && exit 0
 umask 077
 echo "making the development PKI in $out"
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Qarn Development CA" \
