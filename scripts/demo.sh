@@ -40,6 +40,26 @@ if [ "$build_it" = 1 ]; then
     "$top/scripts/build.sh"
 fi
 
+# Ctrl-C must end the demo whichever program it lands in, but bash skips its INT trap when the
+# foreground program catches SIGINT and ends normally (ping does), and the daemon and the test
+# bed's servers would stop on it by themselves. So the walk runs in a session of its own, out of
+# the terminal's reach, and this parent turns Ctrl-C into a SIGTERM for it.
+if [ -z "${QARN_DEMO_WALK:-}" ]; then
+    walk_args=(--no-build)
+    [ "$once" = 0 ] || walk_args+=(--once)
+    QARN_DEMO_WALK=1 setsid "$BASH" "$0" "${walk_args[@]}" &
+    walk=$!
+    interrupted=0
+    trap 'interrupted=1; kill -TERM "$walk" 2>/dev/null || true' INT TERM HUP
+    while :; do
+        interrupted=0 status=0
+        wait "$walk" || status=$?
+        # A trap ends wait early with 128 + the signal; the walk's own end is waited for.
+        if [ "$interrupted" = 0 ] || [ "$status" -le 128 ]; then break; fi
+    done
+    exit "$status"
+fi
+
 bundle=$build/bundle
 daemon=$bundle/qarn-daemon
 wgward=$bundle/vpn-controller/wgward/wgward
@@ -52,14 +72,20 @@ done
 [ -r "$pki/ca.crt" ] || die "$pki/ca.crt is missing: build first"
 
 # ---------------------------------------------------------------------------------------------
-# Clean-up: runs on every exit, also after a failure or Ctrl-C.
+# Clean-up: runs on every exit, also after a failure or Ctrl-C. A signal's trap runs inside the
+# function call it lands in, with that call's redirections, so the clean-up speaks on copies of
+# the demo's own output (3 and 4; the programs left running do not hold them).
+exec 3>&1 4>&2
 work=$(mktemp -d /tmp/qarn-demo.XXXXXX)
 pids=()
 daemon_pid=
 # shellcheck disable=SC2317 # only the traps call it
 cleanup() {
     local status=$? pid i
-    trap - EXIT INT TERM HUP
+    exec 1>&3 2>&4
+    # A second Ctrl-C must not leave the test bed half torn down.
+    trap '' INT TERM HUP
+    trap - EXIT
     printf '\n== Clean-up\n'
     if [ -n "$daemon_pid" ] && kill -0 "$daemon_pid" 2>/dev/null; then
         kill -TERM "$daemon_pid" 2>/dev/null || true
@@ -85,7 +111,7 @@ trap 'exit 130' INT TERM HUP
 . "$top/tests/testbed/lib.sh"
 
 step "Bringing up the test bed (server and client network namespaces)"
-testbed_up demo >/dev/null
+testbed_up demo >/dev/null 3>&- 4>&-
 trap cleanup EXIT # testbed_up set its own
 trap 'exit 130' INT TERM HUP
 say "test bed $TESTBED_ID: the client namespace $TESTBED_CLIENT_NS, the servers at $TESTBED_SERVER_ADDR"
@@ -109,7 +135,7 @@ JSON
 testbed_key_hook "$work/key-hook.sh"
 ip netns exec "$ns" "$emulator" --cert "$pki/server.crt" --key "$pki/server.key" \
     --accounts "$top/tools/provider-emulator/data/accounts.json" --catalogue "$work/catalogue.json" \
-    --key-hook "$work/key-hook.sh" --tunnel-ipv4 10.66.0.0/24 --tunnel-first 10 >"$work/emulator.log" 2>&1 &
+    --key-hook "$work/key-hook.sh" --tunnel-ipv4 10.66.0.0/24 --tunnel-first 10 >"$work/emulator.log" 2>&1 3>&- 4>&- &
 pids+=("$!")
 testbed_wait_for "$work/emulator.log" "listening" 10 || die "the emulator did not start: $(cat "$work/emulator.log")"
 say "$(head -n 1 "$work/emulator.log")"
@@ -118,7 +144,7 @@ say "$(head -n 1 "$work/emulator.log")"
 step "Starting qarn-daemon in the client namespace"
 mkdir -p "$work/log"
 sock=$work/qarn-daemon.sock
-ip netns exec "$ns" "$daemon" --log-dir "$work/log" --socket "$sock" --allow-client "$qarnctl" >"$work/daemon.console" 2>&1 &
+ip netns exec "$ns" "$daemon" --log-dir "$work/log" --socket "$sock" --allow-client "$qarnctl" >"$work/daemon.console" 2>&1 3>&- 4>&- &
 daemon_pid=$!
 for ((i = 0; i < 50; i++)); do [ -S "$sock" ] && break; sleep 0.1; done
 [ -S "$sock" ] || die "the daemon did not open its socket: $(cat "$work/daemon.console")"
@@ -219,7 +245,7 @@ s.bind(("127.0.0.1", 2000))
 while True:
     data, _ = s.recvfrom(65535)
     print(data.decode("utf-8", "replace").replace("\n", "\\n"), flush=True)
-' >"$work/datagrams.txt" 2>"$work/datagrams.err" &
+' >"$work/datagrams.txt" 2>"$work/datagrams.err" 3>&- 4>&- &
 pids+=("$!")
 QARN_DEMO_EVENTS_KEY=$events_key ip netns exec "$ns" python3 -u -c '
 import base64, hashlib, os, socket, struct, subprocess
@@ -252,7 +278,7 @@ while True:
                                input=bytes.fromhex(text[32:]), capture_output=True)
         print(plain.stdout.decode("utf-8", "replace") if plain.returncode == 0 else "(undecryptable) " + text, flush=True)
     conn.close()
-' >"$work/events.txt" 2>"$work/events.err" &
+' >"$work/events.txt" 2>"$work/events.err" 3>&- 4>&- &
 pids+=("$!")
 for ((i = 0; i < 50; i++)); do
     [ -n "$(cli ss -Hlun 'sport = :2000')" ] && [ -n "$(cli ss -Hltn 'sport = :63345')" ] && break
@@ -284,7 +310,7 @@ next_id=$tunnel_id
 start_line="startqarn wireguard \"$conf\" \"no-need\" \"$work/tunnel.log\""
 say "GUI line: $tunnel_id,$start_line"
 # This connection stays open while the tunnel runs, as the GUI's link does.
-ip netns exec "$ns" "$qarnctl" --socket "$sock" --timeout 3600 "$tunnel_id,$start_line" >"$work/tunnel.out" 2>&1 &
+ip netns exec "$ns" "$qarnctl" --socket "$sock" --timeout 3600 "$tunnel_id,$start_line" >"$work/tunnel.out" 2>&1 3>&- 4>&- &
 tunnel_client=$!
 pids+=("$tunnel_client")
 for ((i = 0; i < 100; i++)); do

@@ -27,9 +27,10 @@ host_state() {
 }
 host_state >"$tmp/host.before"
 
-# Starts the demo in a process group of its own (so a signal reaches it as Ctrl-C would).
+# Starts the demo in a process group of its own and with SIGINT as a terminal leaves it (a
+# background job would ignore it), so a signal to the group reaches it as Ctrl-C would.
 start_demo() {
-    setsid "$demo" --no-build "$@" >"$tmp/out" 2>&1 &
+    setsid env --default-signal=INT "$demo" --no-build "$@" >"$tmp/out" 2>&1 &
     demo_pid=$!
 }
 # Waits (bounded) for the demo to end; sets status.
@@ -44,9 +45,10 @@ wait_demo() {
     wait "$demo_pid" || status=$?
     demo_pid=
 }
+# Polls often, so that a Ctrl-C sent at a step's header lands in the step's first program.
 wait_output() { # TEXT, bounded 60 s
     local i
-    for ((i = 0; i < 600; i++)); do grep -qF -- "$1" "$tmp/out" && return 0; sleep 0.1; done
+    for ((i = 0; i < 3000; i++)); do grep -qF -- "$1" "$tmp/out" && return 0; sleep 0.02; done
     return 1
 }
 show_output() { echo "--- demo output"; tail -n 40 "$tmp/out"; }
@@ -94,17 +96,24 @@ if grep -q 'PrivateKey = [A-Za-z0-9+/]\{43\}=' "$tmp/out"; then fail "the privat
 if grep -q -- '--key [0-9a-f]\{32\}' "$tmp/out"; then fail "the events key is shown"; fi
 check_left_nothing "after --once"
 
-echo "== Ctrl-C while the tunnel is up"
-start_demo --once
-if wait_output "Across the tunnel"; then
-    kill -INT -- "-$demo_pid"
-    wait_demo 300
-    [ "$status" != 0 ] || fail "an interrupted demo ended with 0"
-    grep -q "test bed .* down" "$tmp/out" || fail "no clean-up after Ctrl-C"
-    check_left_nothing "after Ctrl-C with the tunnel up"
-else
-    fail "the tunnel did not come up"; show_output; wait_demo 1
-fi
+# Ctrl-C at two points of the road: as the tunnel is up, and during the kill switch's check that
+# an outside address is blocked, a ping that waits a second, catches SIGINT and ends normally.
+for point in "the tunnel is up|Across the tunnel|0" "a ping catches it|qarn-block-ipv6|0.3"; do
+    IFS='|' read -r what marker delay <<<"$point"
+    echo "== Ctrl-C while $what"
+    start_demo --once
+    if wait_output "$marker"; then
+        sleep "$delay"
+        kill -INT -- "-$demo_pid"
+        wait_demo 300
+        [ "$status" = 130 ] || fail "Ctrl-C while $what: the demo ended with $status, not 130"
+        if grep -q "demo: FAILED" "$tmp/out"; then fail "Ctrl-C while $what: $(grep "demo: FAILED" "$tmp/out")"; fi
+        grep -q "test bed .* down" "$tmp/out" || fail "no clean-up after Ctrl-C while $what"
+        check_left_nothing "after Ctrl-C while $what"
+    else
+        fail "the demo did not reach '$marker'"; show_output; wait_demo 1
+    fi
+done
 
 echo "== Ctrl-C while the daemon and emulator keep running"
 start_demo
