@@ -49,7 +49,6 @@ if [ -z "${QARN_DEMO_WALK:-}" ]; then
     [ "$once" = 0 ] || walk_args+=(--once)
     QARN_DEMO_WALK=1 setsid "$BASH" "$0" "${walk_args[@]}" &
     walk=$!
-    interrupted=0
     trap 'interrupted=1; kill -TERM "$walk" 2>/dev/null || true' INT TERM HUP
     while :; do
         interrupted=0 status=0
