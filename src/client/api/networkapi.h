@@ -19,6 +19,7 @@
 class QLocale;
 class QNetworkReply;
 class QNetworkRequest;
+class QUrl;
 class QUrlQuery;
 
 namespace Qarnet {
@@ -80,7 +81,8 @@ public slots:
     void requestConnectionFeedback(QString userName, QString email, bool goodFeedback, QString message);
     void requestSetCompression(QString userName, QString password, bool enable);
     void requestSetIPv6(QString userName, QString password, bool enable);
-    void requestSupportMessage(QString userName, QString email, QString message, QMap<QString, QString> settingsMap);
+    void requestSupportMessage(QString userName, QString email, QString message,
+                               QMap<QString, QString> settingsMap);
     void requestWireguardKeySet(QString userName, QString password, QString prevKey, QString newKey);
     void requestWireguardKeyRemove(QString userName, QString password, QString key);
     void requestIpv4Address();
@@ -115,6 +117,13 @@ private:
                             QByteArray& body);
     QNetworkReply* _send(const QString& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
                          bool supportHeaders = false);
+    QNetworkReply* _sendTo(const QUrl& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
+                           bool supportHeaders);
+    // Sends the request again to a redirect's target on the same origin and returns that reply;
+    // nullptr when `reply` is the answer (no redirect, or one refused and marked as failed).
+    QNetworkReply* _followRedirect(QNetworkReply* reply);
+    // A settings reply that was redirected: its slot now waits for the next reply.
+    bool _settingsRedirected(QPointer<QNetworkReply>& tracked, const char* slot);
     // Reads the finished settings reply; false when it did not confirm the change.
     bool _settingsReplyFinished(bool& requestedValue, int& error);
     void _addressCheckReply(QNetworkReply* reply, const QByteArray& body, bool ipv6);
