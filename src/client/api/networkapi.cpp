@@ -143,7 +143,7 @@ NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
       m_addressCheckMaxTries(config.addressCheckMaxTries), m_addressCheckRetryMs(config.addressCheckRetryMs)
 {
     setObjectName(QStringLiteral("NetworkApi"));
-    m_locale = localeHeaderValue(QLocale::system());
+    m_locale = localeHeaderValue(systemLocaleName());
     trustExtraCa(config.extraCaFile);
     // Redirects are followed by _followRedirect, on the request's own origin only.
     m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
@@ -156,12 +156,28 @@ NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
 
 NetworkApi::~NetworkApi() = default;
 
-QString NetworkApi::localeHeaderValue(const QLocale& locale)
+QString NetworkApi::systemLocaleName()
 {
-    if (locale.territory() == QLocale::Norway) {
+    // The name as the system gives it: the toolkit has no locale for some pairs (en_NO) and
+    // would answer with another territory.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) {
+            return name;
+        }
+    }
+    return QLocale::system().name();
+}
+
+QString NetworkApi::localeHeaderValue(const QString& localeName)
+{
+    const QString name = localeName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QString territory = name.section(QLatin1Char('_'), 1, 1);
+    if (territory.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0 ||
+        (territory.isEmpty() && QLocale(name).territory() == QLocale::Norway)) {
         return QStringLiteral("no");
     }
-    return locale.name().section(QLatin1Char('_'), 0, 0).toLower();
+    return name.section(QLatin1Char('_'), 0, 0).toLower();
 }
 
 QByteArray NetworkApi::qarnSoftwareAppHeaderString() const
@@ -567,7 +583,11 @@ bool NetworkApi::parseAllDataCenterServersReply(const QByteArray& body, bool pre
             server.setIp(member(s, "ip").toString());
             server.setPtr(member(s, "ptr").toString());
             server.setName(member(s, "name").toString());
-            server.setLoad(preinstalled ? 50 : member(s, "load").toInt());
+            // A server without a load is not known to be idle: it sorts behind every real load.
+            const QJsonValue load = s.value(QLatin1String("load"));
+            server.setLoad(preinstalled                          ? 50
+                           : load.isUndefined() || load.isNull() ? Server::unknownLoad
+                                                                 : load.toVariant().toInt());
             server.setWireguardPubKey(member(s, "public_key").toString());
             server.setMultihopWireguardPort(member(s, "multihop_wireguard_port").toInt());
             server.setMultihopOpenVPNPort(member(s, "multihop_openvpn_port").toInt());
@@ -909,13 +929,23 @@ void NetworkApi::onPingDataCentersInMaintenanceMode()
         emit requestCheckInternetConnectionFinished(false, true);
         return;
     }
-    const quint64 n = static_cast<quint64>(candidates.size());
+    m_networkTest.getCountOfHops(maintenancePingAddresses(candidates));
+}
+
+QStringList NetworkApi::maintenancePingAddresses(const DataCenterList& candidates)
+{
     QStringList addresses;
+    if (candidates.isEmpty()) {
+        return addresses;
+    }
+    // Every centre may be drawn: leaving the last one out let a single dead centre of two keep
+    // the client in maintenance mode.
+    const quint64 n = static_cast<quint64>(candidates.size());
     for (int i = 0; i < 3; ++i) {
-        const quint64 index = n >= 2 ? QRandomGenerator64::system()->bounded(n - 1) : 0;
+        const quint64 index = QRandomGenerator64::system()->bounded(n);
         addresses.append(candidates.at(static_cast<int>(index)).pingAddress());
     }
-    m_networkTest.getCountOfHops(addresses);
+    return addresses;
 }
 
 void NetworkApi::onLastPingFinished(QStringList data)

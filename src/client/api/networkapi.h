@@ -16,7 +16,6 @@
 #include <QString>
 #include <QStringList>
 
-class QLocale;
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
@@ -47,8 +46,11 @@ public:
     void setActiveConnection(bool active) { m_activeConnection = active; }
 
     static QString subSectionArg(const QString& section, const QString& name);
-    // The value of the "Qarn-App-Locale" header for a system locale.
-    static QString localeHeaderValue(const QLocale& locale);
+    // The value of the "Qarn-App-Locale" header for a system locale name such as "nb_NO.UTF-8".
+    static QString localeHeaderValue(const QString& localeName);
+    static QString systemLocaleName();
+    // Three ping addresses drawn from the centres, an address possibly more than once.
+    static QStringList maintenancePingAddresses(const DataCenterList& candidates);
 
     // Readers of the reply bodies.
     bool openJsonDocument(const QByteArray& body, QJsonDocument& document) const;

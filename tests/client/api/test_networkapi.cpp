@@ -630,10 +630,16 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("nb_NO") << "nb_NO"
                                << "no";
-        QTest::newRow("nn_NO") << "nn_NO"
-                               << "no";
-        QTest::newRow("sv_SE") << "sv_SE"
+        QTest::newRow("en_NO, which the toolkit knows only as en_US") << "en_NO"
+                                                                      << "no";
+        QTest::newRow("en_NO as the system names it") << "en_NO.UTF-8"
+                                                      << "no";
+        QTest::newRow("nb without a territory") << "nb"
+                                                << "no";
+        QTest::newRow("sv_SE") << "sv_SE.UTF-8"
                                << "sv";
+        QTest::newRow("de_DE with a modifier") << "de_DE@euro"
+                                               << "de";
         QTest::newRow("en_US") << "en_US"
                                << "en";
     }
@@ -642,7 +648,7 @@ private slots:
     {
         QFETCH(QString, locale);
         QFETCH(QString, value);
-        QCOMPARE(NetworkApi::localeHeaderValue(QLocale(locale)), value);
+        QCOMPARE(NetworkApi::localeHeaderValue(locale), value);
     }
 };
 
