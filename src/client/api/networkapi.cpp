@@ -143,6 +143,7 @@ NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
       m_addressCheckMaxTries(config.addressCheckMaxTries), m_addressCheckRetryMs(config.addressCheckRetryMs)
 {
     setObjectName(QStringLiteral("NetworkApi"));
+    m_hostLookup = config.hostLookup;
     m_locale = localeHeaderValue(systemLocaleName());
     trustExtraCa(config.extraCaFile);
     // Redirects are followed by _followRedirect, on the request's own origin only.
@@ -888,7 +889,13 @@ void NetworkApi::requestCheckInternetConnection()
 
 void NetworkApi::onCheckInternetConnection()
 {
-    m_host.checkInternetConnection(m_apiAvailable ? QString() : m_statusHost);
+    const QString name = m_apiAvailable ? QString() : m_statusHost;
+    if (m_hostLookup) {
+        const bool found = m_hostLookup(name);
+        QTimer::singleShot(0, this, [this, found] { onLookedUpFinished(found); });
+        return;
+    }
+    m_host.checkInternetConnection(name);
 }
 
 void NetworkApi::onLookedUpFinished(bool status)

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QNetworkReply;
 class QNetworkRequest;
 class QUrl;
@@ -164,6 +166,7 @@ private:
     QByteArray m_compressionBody;
     QByteArray m_ipv6Body;
     Qarn::NetworkTest m_networkTest;
+    std::function<bool(const QString&)> m_hostLookup;
 };
 
 } // namespace Qarnet

@@ -346,6 +346,31 @@ private slots:
         QVERIFY(!DataCenterList::compare(shown, shorter, changed));
         QVERIFY(changed.isEmpty());
 
+        // A server more under one slug, as many centres: false, nothing recorded.
+        DataCenterList grown = shown;
+        DataCenter first = grown.at(0);
+        first.appendServer(first.serverList().first());
+        grown[0] = first;
+        QVERIFY(!DataCenterList::compare(shown, grown, changed));
+        QVERIFY(changed.isEmpty());
+
+        // Only an online flag changed: the server finds no identical partner, so nothing is new.
+        DataCenterList offline = shown;
+        DataCenter lviv;
+        const DataCenter old = offline.last();
+        lviv.setPingAddress(old.pingAddress());
+        lviv.setCity(old.city());
+        lviv.setCountry(old.country(), old.countryName());
+        lviv.setSlug(old.slug());
+        lviv.setPools(old.pools());
+        Server down = old.serverList().first();
+        down.setOnline(false);
+        lviv.appendServer(down);
+        offline.last() = lviv;
+        QVERIFY(offline != shown);
+        QVERIFY(DataCenterList::compare(shown, offline, changed));
+        QVERIFY(changed.isEmpty());
+
         // A replaced centre with a new slug, loads unchanged: true.
         DataCenterList replaced = shown;
         DataCenter other = replaced.last();

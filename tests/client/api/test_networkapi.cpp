@@ -2,6 +2,7 @@
 // signals its answers give, time-outs, and the fall-back when the provider is gone.
 #include "api/networkapi.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -500,6 +501,105 @@ private slots:
         QCOMPARE(ipv4.count(), 1);
         QCOMPARE(ipv4.first().at(0).toBool(), false);
         QCOMPARE(requests("ipv4").size(), 10);
+
+        // A new check counts its tries from one again.
+        api.requestIpv4Address();
+        QVERIFY(ipv4.wait(15000));
+        QCOMPARE(ipv4.count(), 2);
+        QCOMPARE(requests("ipv4").size(), 20);
+    }
+
+    // Both families share one retry slot: the first time it runs, it runs both pending retries.
+    void pendingRetriesShareTheSlot()
+    {
+        NetworkApiConfig c = config();
+        c.addressCheckRetryMs = 60000; // only the direct call below can run them in time
+        NetworkApi api(c);
+        QSignalSpy ipv4(&api, &NetworkApi::requestIpv4AddressFinished);
+        QSignalSpy ipv6(&api, &NetworkApi::requestIpv6AddressFinished);
+        api.scheduleIpv4CheckRestart();
+        api.scheduleIpv6CheckRestart();
+        QVERIFY(QMetaObject::invokeMethod(&api, "timeoutEvent"));
+        QTRY_VERIFY_WITH_TIMEOUT(ipv4.count() == 1 && ipv6.count() == 1, 10000);
+        QCOMPARE(ipv4.first().at(1).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(ipv6.first().at(1).toString(), QStringLiteral("::1"));
+    }
+
+    // The lookup waits for the check delay and asks for the status host until the API has
+    // answered, then for a name of the checker's own choice.
+    void internetCheck()
+    {
+        QStringList looked;
+        QElapsedTimer sinceRequest;
+        qint64 waited = -1;
+        NetworkApiConfig c = config();
+        c.checkDelayMs = 300;
+        c.statusHost = QStringLiteral("status.qarn.test");
+        c.hostLookup = [&](const QString& name) {
+            looked.append(name);
+            waited = sinceRequest.elapsed();
+            return looked.size() == 1;
+        };
+        NetworkApi api(c);
+        QSignalSpy done(&api, &NetworkApi::requestCheckInternetConnectionFinished);
+
+        sinceRequest.start();
+        api.requestCheckInternetConnection();
+        QVERIFY(looked.isEmpty());
+        QVERIFY(done.wait(5000));
+        QCOMPARE(looked, QStringList{"status.qarn.test"});
+        QVERIFY2(waited >= 300, qPrintable(QString::number(waited)));
+        QCOMPARE(done.takeFirst(), (QVariantList{true, false}));
+
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QVERIFY(api.apiIsAvailable());
+        api.requestCheckInternetConnection();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(looked.last(), QString());
+        QCOMPARE(done.takeFirst(), (QVariantList{false, false}));
+    }
+
+    // A failed server list is reported without touching the catalogue or the API's state.
+    void failedServerListKeepsTheCatalogue()
+    {
+        NetworkApi api(config());
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        const DataCenterList before = api.dataCenterList();
+        QVERIFY(!before.isEmpty());
+
+        control("PUT", "/endpoints/serverlist", {{"status", 503}, {"body", R"({"success": true})"}});
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QCOMPARE(list.last(), (QVariantList{false, int(QNetworkReply::ServiceUnavailableError)}));
+        QVERIFY(api.dataCenterList() == before);
+        QVERIFY(api.apiIsAvailable()); // kept from the good reply, though 503 would say otherwise
+    }
+
+    // A reply body is logged whole up to 100 bytes, else cut there and marked.
+    void replyLogCutsLongBodies()
+    {
+        NetworkApi api(config());
+        QSignalSpy feedback(&api, &NetworkApi::requestConnectionFeedbackFinished);
+        const QByteArray exact = "{\"success\":false,\"message\":\"" + QByteArray(100 - 30, 'x') + "\"}";
+        const QByteArray longer = exact.left(99) + QByteArray(51, 'y');
+        QCOMPARE(exact.size(), 100);
+        QCOMPARE(longer.size(), 150);
+        for (const QByteArray& body : {exact, longer}) {
+            LogCapture log;
+            control("PUT", "/endpoints/feedback", {{"status", 200}, {"body", QString::fromLatin1(body)}});
+            api.requestConnectionFeedback("qarn-encoding", "e@x", true, "m");
+            QVERIFY(feedback.wait(10000));
+            const QStringList lines = log.matching("{NetworkApi}");
+            QCOMPARE(lines.size(), 1);
+            const int at = log.lines().indexOf(lines.first());
+            QCOMPARE(log.lines().value(at + 1), body.size() <= 100
+                                                    ? QString::fromLatin1(body)
+                                                    : QString::fromLatin1(body.left(100)) + "...");
+        }
     }
 
     void delayedReplyIsCutOff()
@@ -617,7 +717,8 @@ private slots:
         QVERIFY(api.dataCenterList().size() >= 3);
         QCOMPARE(api.dataCenterList().first().serverList().first().load(), 50);
         QVERIFY(check.wait(30000));
-        QCOMPARE(check.first().at(1).toBool(), true); // the maintenance pings' verdict
+        // The built-in centres outside "se" lie on loopback and answer: online, from the pings.
+        QCOMPARE(check.first(), (QVariantList{true, true}));
 
         api.loadPreinstalledUserCredentials();
         QCOMPARE(login.last(), (QVariantList{true, 0}));
