@@ -2,6 +2,7 @@
 #include "api/networkapi.h"
 
 #include "api/replytimeout.h"
+#include "api/serverlistreader.h"
 #include "foundation/networkcontroller.h"
 #include "qarn/buildconfig.h"
 
@@ -19,6 +20,9 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <cmath>
+#include <limits>
 
 namespace Qarnet {
 
@@ -93,10 +97,45 @@ QByteArray bodyOf(QNetworkReply* reply)
     return reply->isOpen() ? reply->readAll() : QByteArray();
 }
 
-// One member through the toolkit's variant conversion, as the lenient reading wants it.
-QVariant member(const QJsonObject& object, const char* key)
+// The lenient reads of the server list, which can be large: the usual JSON type directly,
+// any other through the same variant conversion (a number given as a string, and so on).
+QString textOf(const QJsonValue& value)
 {
-    return object.value(QLatin1String(key)).toVariant();
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+bool flagOf(const QJsonValue& value)
+{
+    return value.isBool() ? value.toBool() : value.toVariant().toBool();
+}
+
+int numberOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() &&
+            number == std::trunc(number)) {
+            return static_cast<int>(number);
+        }
+    }
+    return value.toVariant().toInt();
+}
+
+QStringList textsOf(const QJsonValue& value)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        QStringList texts;
+        texts.reserve(array.size());
+        for (const QJsonValue& item : array) {
+            if (!item.isString()) {
+                return value.toVariant().toStringList();
+            }
+            texts.append(item.toString());
+        }
+        return texts;
+    }
+    return value.toVariant().toStringList();
 }
 
 QVariantMap objectOf(const QJsonDocument& document)
@@ -560,38 +599,46 @@ bool NetworkApi::openJsonDocument(const QByteArray& body, QJsonDocument& documen
 bool NetworkApi::parseAllDataCenterServersReply(const QByteArray& body, bool preinstalled)
 {
     m_dataCenterList.clear();
+    bool success = false;
+    if (ServerListReader::read(body, preinstalled, success, m_dataCenterList) ==
+        ServerListReader::Result::Read) {
+        return success;
+    }
     QJsonDocument document;
     if (!openJsonDocument(body, document)) {
         return false;
     }
     // Member by member rather than the whole document as variants: the list can be large.
     const QJsonObject root = document.object();
-    if (!member(root, "success").toBool()) {
+    if (!flagOf(root.value(QLatin1String("success")))) {
         return false;
     }
-    for (const QJsonValue& item : root.value(QLatin1String("datacenters")).toArray()) {
+    const QJsonArray centres = root.value(QLatin1String("datacenters")).toArray();
+    m_dataCenterList.reserve(centres.size());
+    for (const QJsonValue& item : centres) {
         const QJsonObject dcObject = item.toObject();
         DataCenter dc;
-        dc.setPingAddress(member(dcObject, "ping_address").toString());
-        dc.setSlug(member(dcObject, "slug").toString());
-        dc.setCity(member(dcObject, "city").toString());
-        dc.setCountry(member(dcObject, "country").toString(), member(dcObject, "country_name").toString());
-        dc.setPools(member(dcObject, "pools").toStringList());
+        dc.setPingAddress(textOf(dcObject.value(QLatin1String("ping_address"))));
+        dc.setSlug(textOf(dcObject.value(QLatin1String("slug"))));
+        dc.setCity(textOf(dcObject.value(QLatin1String("city"))));
+        dc.setCountry(textOf(dcObject.value(QLatin1String("country"))),
+                      textOf(dcObject.value(QLatin1String("country_name"))));
+        dc.setPools(textsOf(dcObject.value(QLatin1String("pools"))));
         for (const QJsonValue& serverItem : dcObject.value(QLatin1String("servers")).toArray()) {
             const QJsonObject s = serverItem.toObject();
             Server server;
-            server.setOnline(member(s, "online").toBool());
-            server.setIp(member(s, "ip").toString());
-            server.setPtr(member(s, "ptr").toString());
-            server.setName(member(s, "name").toString());
+            server.setOnline(flagOf(s.value(QLatin1String("online"))));
+            server.setIp(textOf(s.value(QLatin1String("ip"))));
+            server.setPtr(textOf(s.value(QLatin1String("ptr"))));
+            server.setName(textOf(s.value(QLatin1String("name"))));
             // A server without a load is not known to be idle: it sorts behind every real load.
             const QJsonValue load = s.value(QLatin1String("load"));
             server.setLoad(preinstalled                          ? 50
                            : load.isUndefined() || load.isNull() ? Server::unknownLoad
-                                                                 : load.toVariant().toInt());
-            server.setWireguardPubKey(member(s, "public_key").toString());
-            server.setMultihopWireguardPort(member(s, "multihop_wireguard_port").toInt());
-            server.setMultihopOpenVPNPort(member(s, "multihop_openvpn_port").toInt());
+                                                                 : numberOf(load));
+            server.setWireguardPubKey(textOf(s.value(QLatin1String("public_key"))));
+            server.setMultihopWireguardPort(numberOf(s.value(QLatin1String("multihop_wireguard_port"))));
+            server.setMultihopOpenVPNPort(numberOf(s.value(QLatin1String("multihop_openvpn_port"))));
             dc.appendServer(server);
         }
         if (dc.hasServers()) {

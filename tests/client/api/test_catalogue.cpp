@@ -1,5 +1,6 @@
 // The data-centre list reader, the catalogue's queries and the least-loaded server choice.
 #include "api/networkapi.h"
+#include "api/serverlistreader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,6 +111,60 @@ private slots:
         api.parseAllDataCenterServersReply(catalogueReply(), false); // a list that a failure must empty
         QCOMPARE(api.parseAllDataCenterServersReply(body, preinstalled), ok);
         QCOMPARE(api.dataCenterList().size(), centres);
+    }
+
+    // The fast reader takes the plain shape and leaves everything else to the toolkit's reading.
+    void fastReaderTakesOnlyThePlainShape_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+        const QByteArray plain = catalogueReply();
+        QTest::newRow("the catalogue") << plain << true;
+        QTest::newRow("success false") << QByteArray(R"({"datacenters": [], "success": false})") << true;
+        QTest::newRow("success as text") << QByteArray(R"({"success": "true", "datacenters": []})") << false;
+        QTest::newRow("load as text")
+            << QByteArray(R"({"success": true, "datacenters": [{"servers": [{"load": "7"}]}]})") << false;
+        QTest::newRow("load with a fraction")
+            << QByteArray(R"({"success": true, "datacenters": [{"servers": [{"load": 7.5}]}]})") << false;
+        QTest::newRow("a \\u escape") << QByteArray(R"({"success": true, "city": "Malm\u00f6"})") << false;
+        QTest::newRow("a member twice") << QByteArray(R"({"success": true, "success": false})") << false;
+        QTest::newRow("bytes after the document") << plain + "x" << false;
+        QTest::newRow("not UTF-8") << QByteArray("{\"success\": true, \"x\": \"\xff\"}") << false;
+        QTest::newRow("not an object") << QByteArray("[]") << false;
+    }
+
+    void fastReaderTakesOnlyThePlainShape()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        bool success = false;
+        DataCenterList list;
+        QCOMPARE(ServerListReader::read(body, false, success, list) == ServerListReader::Result::Read, read);
+    }
+
+    // Both readings give the same list: the plain catalogue, and the same with one member that
+    // only the toolkit reads.
+    void fastReaderMatchesTheToolkit()
+    {
+        for (bool preinstalled : {false, true}) {
+            NetworkApi api;
+            QVERIFY(api.parseAllDataCenterServersReply(catalogueReply(), preinstalled));
+            const DataCenterList fast = api.dataCenterList();
+            QByteArray odd = catalogueReply();
+            odd.insert(odd.indexOf('{') + 1, R"("note": "\u0041",)");
+            bool success = false;
+            DataCenterList unused;
+            QCOMPARE(ServerListReader::read(odd, preinstalled, success, unused),
+                     ServerListReader::Result::GiveUp);
+            QVERIFY(api.parseAllDataCenterServersReply(odd, preinstalled));
+            const DataCenterList slow = api.dataCenterList();
+            QCOMPARE(fast.size(), 6);
+            QVERIFY(fast == slow);
+            for (int i = 0; i < fast.size(); ++i) {
+                QCOMPARE(fast.at(i).countryName(), slow.at(i).countryName());
+                QCOMPARE(loadsOf(fast.at(i).serverList()), loadsOf(slow.at(i).serverList()));
+            }
+        }
     }
 
     void loadsOfLiveAndPreinstalledLists()
