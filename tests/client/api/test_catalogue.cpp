@@ -142,6 +142,20 @@ private slots:
         QCOMPARE(ServerListReader::read(body, false, success, list) == ServerListReader::Result::Read, read);
     }
 
+    // A cut document is never taken for a whole one: every prefix of the catalogue is refused.
+    void fastReaderRefusesEveryCutDocument()
+    {
+        const QByteArray whole = QJsonDocument::fromJson(catalogueReply()).toJson(QJsonDocument::Compact);
+        for (int length = 0; length < whole.size(); ++length) {
+            bool success = false;
+            DataCenterList list;
+            if (ServerListReader::read(whole.left(length), false, success, list) ==
+                ServerListReader::Result::Read) {
+                QFAIL(qPrintable(QStringLiteral("taken at %1 bytes").arg(length)));
+            }
+        }
+    }
+
     // Both readings give the same list: the plain catalogue, and the same with one member that
     // only the toolkit reads.
     void fastReaderMatchesTheToolkit()
