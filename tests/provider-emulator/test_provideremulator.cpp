@@ -70,6 +70,7 @@ private slots:
     void updateRepository();
     void recordHoldsRequestsExactly();
     void overridesFailNTimesThenSucceed();
+    void overrideCarriesHeaders();
     void droppedConnectionAndDelay();
     void accountLimitsAndReset();
     void controlRefusesUnknownSettings();
@@ -273,6 +274,13 @@ void TestProviderEmulator::login_data()
     QTest::newRow("wrong password") << "POST"
                                     << "/v2/api/client/" << credentials(kTester, "open sesame") << true << 401
                                     << "AuthenticationException";
+    QTest::newRow("expired account") << "POST"
+                                     << "/v2/api/client/" << credentials("qarn-expired", "expired-pass")
+                                     << true << 402 << "SubscriptionExpiredException";
+    QTest::newRow("expired account, wrong password")
+        << "POST"
+        << "/v2/api/client/" << credentials("qarn-expired", "expired") << true << 401
+        << "AuthenticationException";
     QTest::newRow("plus sent unescaped is a blank")
         << "POST"
         << "/v2/api/client/"
@@ -641,6 +649,29 @@ void TestProviderEmulator::overridesFailNTimesThenSucceed()
     QCOMPARE(recorded("serverlist").size(), 3);
 }
 
+void TestProviderEmulator::overrideCarriesHeaders()
+{
+    QCOMPARE(
+        request(
+            "PUT", "/control/endpoints/login",
+            R"({"status":307,"headers":{"Location":"https://localhost:1/v2/api/client/","X-Trace":"a b"},)"
+            R"("times":1})")
+            .status,
+        200);
+    const QString dump = m_dir.filePath("headers.txt");
+    const Http moved =
+        request("POST", "/v2/api/client/", credentials(kTester, kTesterPassword), {kForm}, {"-D", dump});
+    QCOMPARE(moved.status, 307);
+    QFile file(dump);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.readAll();
+    QVERIFY2(head.contains("\r\nLocation: https://localhost:1/v2/api/client/\r\n"), head.constData());
+    QVERIFY2(head.contains("\r\nX-Trace: a b\r\n"), head.constData());
+    QCOMPARE(head.count("Content-Length:"), 1);
+    // Used up: the next login is answered as usual, without the headers.
+    QCOMPARE(form("POST", "/v2/api/client/", credentials(kTester, kTesterPassword)).status, 200);
+}
+
 void TestProviderEmulator::droppedConnectionAndDelay()
 {
     QCOMPARE(request("PUT", "/control/endpoints/login", R"({"drop":true,"times":1})").status, 200);
@@ -697,6 +728,13 @@ void TestProviderEmulator::controlRefusesUnknownSettings()
     QCOMPARE(request("PUT", "/control/endpoints/login", R"({"stauts":500})").status, 400);
     QCOMPARE(request("PUT", "/control/endpoints/login", R"({"status":5000})").status, 400);
     QCOMPARE(request("PUT", "/control/endpoints/login", "not json").status, 400);
+    // Headers that would break the answer's framing or add lines of their own.
+    for (const char* headers : {R"(["Location"])", R"({"Content-Length":"5"})", R"({"X-A":"a\r\nX-B: b"})",
+                                R"({"Bad Name":"x"})", R"({"X-A":1})"}) {
+        QCOMPARE(
+            request("PUT", "/control/endpoints/login", QByteArray(R"({"headers":)") + headers + "}").status,
+            400);
+    }
     QCOMPARE(request("PUT", "/control/accounts/nobody", R"({"key_limit":1})").status, 404);
     QCOMPARE(request("PUT", "/control/accounts/" + kTester, R"({"key_limit":"1"})").status, 400);
     QVERIFY(request("GET", "/control").json().value("overrides").toObject().isEmpty());

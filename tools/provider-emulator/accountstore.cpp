@@ -117,6 +117,12 @@ Account* AccountStore::find(const QString& username)
     return nullptr;
 }
 
+bool Account::expired() const
+{
+    const QJsonValue timestamp = user.value(QStringLiteral("timestamp"));
+    return timestamp.isDouble() && timestamp.toDouble() < double(QDateTime::currentSecsSinceEpoch());
+}
+
 AccountStore::Auth AccountStore::authenticate(const QString& username, const QString& password,
                                               Account*& account)
 {

@@ -28,6 +28,9 @@ struct Account
     int keyRateWindowSec = 1200;
     QList<WireguardKey> keys;
     QList<qint64> registrations; // ms since the epoch, for the rate limit
+
+    // The subscription's "timestamp" lies in the past.
+    bool expired() const;
 };
 
 class AccountStore

@@ -16,6 +16,9 @@
 #include <QUrlQuery>
 #include <QtHttpServer/QHttpServerRequest>
 
+#include <algorithm>
+#include <cctype>
+
 namespace Qarnet::Emulator {
 
 namespace {
@@ -35,12 +38,24 @@ QByteArray reasonPhrase(int status)
         return "OK";
     case 201:
         return "Created";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
     case 204:
         return "No Content";
     case 400:
         return "Bad Request";
     case 401:
         return "Unauthorized";
+    case 402:
+        return "Payment Required";
     case 403:
         return "Forbidden";
     case 404:
@@ -133,6 +148,12 @@ QJsonObject ProviderEmulator::Override::toJson() const
     if (body) {
         out.insert(QStringLiteral("body_base64"), QString::fromLatin1(body->toBase64()));
         out.insert(QStringLiteral("content_type"), QString::fromUtf8(contentType));
+    }
+    if (!headers.isEmpty()) {
+        QJsonObject named;
+        for (const auto& h : headers)
+            named.insert(QString::fromLatin1(h.first), QString::fromLatin1(h.second));
+        out.insert(QStringLiteral("headers"), named);
     }
     return out;
 }
@@ -287,8 +308,9 @@ bool ProviderEmulator::handleRequest(const QHttpServerRequest& httpRequest, QTcp
                 peer->abort();
             return;
         }
-        if (active.status || active.body) {
-            done({active.status.value_or(200), active.body.value_or(QByteArray()), active.contentType});
+        if (active.status || active.body || !active.headers.isEmpty()) {
+            done({active.status.value_or(200), active.body.value_or(QByteArray()), active.contentType,
+                  active.headers});
             return;
         }
         dispatch(endpoint, request, done);
@@ -313,6 +335,8 @@ void ProviderEmulator::writeReply(const QPointer<QTcpSocket>& socket, bool keepA
         "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     if (!reply.contentType.isEmpty())
         head += "Content-Type: " + reply.contentType + "\r\n";
+    for (const auto& h : reply.headers)
+        head += h.first + ": " + h.second + "\r\n";
     head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     if (!keepAlive)
         head += "Connection: close\r\n";
@@ -448,6 +472,38 @@ QByteArray keyData(const WireguardKey& key)
                                                       {QStringLiteral("ipv6"), key.ipv6}}}});
 }
 
+// Reply headers of an override: {"Name": "value", ...}. The framing headers stay the emulator's own.
+bool headersOf(const QJsonValue& value, ProviderEmulator::Headers& headers, QString& error)
+{
+    if (!value.isObject()) {
+        error = QStringLiteral("headers must be an object of texts");
+        return false;
+    }
+    static const QSet<QByteArray> framing{"content-length", "content-type", "connection",
+                                          "transfer-encoding"};
+    const QJsonObject o = value.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it) {
+        const QByteArray name = it.key().toLatin1();
+        const QByteArray text = it.value().toString().toLatin1();
+        const bool token = !name.isEmpty() && std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isalnum(uchar(c)) || c == '-' || c == '_';
+        });
+        if (!it.value().isString() || !token || text.contains('\r') || text.contains('\n') ||
+            it.key() != QString::fromLatin1(name) || it.value().toString() != QString::fromLatin1(text)) {
+            error =
+                QStringLiteral("header %1 must be a name of letters, digits and \"-\" with a one-line text")
+                    .arg(it.key());
+            return false;
+        }
+        if (framing.contains(name.toLower())) {
+            error = QStringLiteral("header %1 is set by the emulator").arg(it.key());
+            return false;
+        }
+        headers.append({name, text});
+    }
+    return true;
+}
+
 } // namespace
 
 bool ProviderEmulator::formOf(const Request& request, const Done& done, bool keyShape,
@@ -499,6 +555,13 @@ void ProviderEmulator::login(const Request& request, const Done& done)
         return;
     case AccountStore::Auth::Ok:
         break;
+    }
+    // An error status without a network code of its own: the client reads it as the refusal after
+    // which it reports the subscription days.
+    if (account->expired()) {
+        done({402, apiFailure(QStringLiteral("SubscriptionExpiredException"),
+                              QStringLiteral("The subscription has expired"))});
+        return;
     }
     done({200, json({{QStringLiteral("success"), true},
                      {QStringLiteral("user"), m_accounts.loginUser(*account)}})});
@@ -876,8 +939,8 @@ ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request& request
     const QJsonObject o = doc.object();
     static const QSet<QString> members{QStringLiteral("status"),      QStringLiteral("body"),
                                        QStringLiteral("body_base64"), QStringLiteral("content_type"),
-                                       QStringLiteral("delay_ms"),    QStringLiteral("drop"),
-                                       QStringLiteral("times")};
+                                       QStringLiteral("headers"),     QStringLiteral("delay_ms"),
+                                       QStringLiteral("drop"),        QStringLiteral("times")};
     for (auto it = o.begin(); it != o.end(); ++it) {
         if (!members.contains(it.key()))
             return {400, apiFailure(QStringLiteral("ValidationException"),
@@ -897,6 +960,11 @@ ProviderEmulator::Reply ProviderEmulator::controlEndpoint(const Request& request
         override.body = QByteArray::fromBase64(o.value(QStringLiteral("body_base64")).toString().toLatin1());
     if (o.contains(QStringLiteral("content_type")))
         override.contentType = o.value(QStringLiteral("content_type")).toString().toUtf8();
+    if (o.contains(QStringLiteral("headers"))) {
+        QString error;
+        if (!headersOf(o.value(QStringLiteral("headers")), override.headers, error))
+            return {400, apiFailure(QStringLiteral("ValidationException"), error)};
+    }
     override.delayMs = o.value(QStringLiteral("delay_ms")).toInt(0);
     override.drop = o.value(QStringLiteral("drop")).toBool(false);
     override.times = o.value(QStringLiteral("times")).toInt(-1);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 
 class QTcpSocket;
 
@@ -42,6 +43,8 @@ public:
         quint32 tunnelFirstHost = 2; // host 1 is the test bed's WireGuard server
         int idleTimeoutSec = 0;      // 0: never
     };
+
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
 
     // The endpoint names that the control interface and the request record use.
     static const QStringList& endpointNames();
@@ -73,15 +76,23 @@ private:
     };
     struct Reply
     {
-        int status = 200;
+        Reply(int status_ = 200, QByteArray body_ = {}, QByteArray contentType_ = "application/json",
+              Headers headers_ = {})
+            : status(status_), body(std::move(body_)), contentType(std::move(contentType_)),
+              headers(std::move(headers_))
+        {
+        }
+        int status;
         QByteArray body;
-        QByteArray contentType = "application/json";
+        QByteArray contentType;
+        Headers headers; // besides Content-Type, Content-Length and Connection
     };
     struct Override
     {
         std::optional<int> status;
         std::optional<QByteArray> body;
         QByteArray contentType = "application/json";
+        Headers headers;
         int delayMs = 0;
         bool drop = false;
         int times = -1; // -1: for ever

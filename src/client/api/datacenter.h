@@ -22,6 +22,7 @@ public:
     // Stores the code in lower case and records the pair in localeMap.
     void setCountry(const QString& code, const QString& name);
     void appendServer(const Server& server) { m_servers.append(server); }
+    void setServers(const QList<Server>& servers) { m_servers = servers; }
 
     QString pingAddress() const { return m_pingAddress; }
     QString city() const { return m_city; }

@@ -187,12 +187,16 @@ void DataCenterListModel::requestToUpdate(const DataCenterList& catalogue, bool 
         }
     } else if (m_serverLayout && !changed.isEmpty() && sameFilters && onlyLoadsDiffer(m_shown, fresh)) {
         _updateServerInfo(changed);
+        // The rows show the fresh loads now; the next catalogue is compared against them.
+        m_shown = fresh;
         return;
     }
 
     if (!m_serverLayout && sameFilters) {
         const QStringList names = fresh.countryNames(selectedSlug());
         if (names == m_shownCountryNames && names.size() >= 2) {
+            // The rows stay, but the server counts and a later change of add-on read this catalogue.
+            m_shown = fresh;
             return;
         }
     }
@@ -244,8 +248,8 @@ void DataCenterListModel::_updateModel()
             const QString code = DataCenter::countryNameToCountryCode(name);
             for (const QString& city : m_shown.cityNamesForCountry(code, slug)) {
                 const auto heading = _updateRootData(code, city);
-                rows.append(ModelInfo(id++, heading.first, heading.first, code, DataCenter::countryFlagSource(code),
-                                      true, true, city));
+                rows.append(ModelInfo(id++, heading.first, heading.first, code,
+                                      DataCenter::countryFlagSource(code), true, true, city));
                 for (const Server& server : heading.second) {
                     rows.append(ModelInfo(id++, server, city, code));
                 }
@@ -254,13 +258,15 @@ void DataCenterListModel::_updateModel()
     } else {
         if (m_connectionType != 1) {
             const QString text = QString::fromLatin1(bestAutomaticallyText);
-            rows.append(ModelInfo(id++, text, text, QStringLiteral("auto"), QString(), false, true, QString()));
+            rows.append(
+                ModelInfo(id++, text, text, QStringLiteral("auto"), QString(), false, true, QString()));
         }
         m_shownCountryNames = m_shown.countryNames(slug);
         for (const QString& name : m_shownCountryNames) {
             const QString code = DataCenter::countryNameToCountryCode(name);
             const QString text = QString::fromLatin1(countryPrefix) + name;
-            rows.append(ModelInfo(id++, text, text, code, DataCenter::countryFlagSource(code), false, true, QString()));
+            rows.append(ModelInfo(id++, text, text, code, DataCenter::countryFlagSource(code), false, true,
+                                  QString()));
         }
         const QString text = QString::fromLatin1(chooseManuallyText);
         rows.append(ModelInfo(id++, text, text, QStringLiteral("manual"), QString(), false, true, QString()));

@@ -2,6 +2,7 @@
 #include "api/networkapi.h"
 
 #include "api/replytimeout.h"
+#include "api/serverlistreader.h"
 #include "foundation/networkcontroller.h"
 #include "qarn/buildconfig.h"
 
@@ -20,23 +21,29 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cmath>
+#include <limits>
+
 namespace Qarnet {
 
 namespace {
 
 const char* const formContentType = "application/x-www-form-urlencoded";
 const char* const requestedValueProperty = "qarnRequestedValue";
+// What a reply needs to be sent again after a redirect, and what it answers.
+const char* const endpointProperty = "qarnEndpoint";
+const char* const verbProperty = "qarnVerb";
+const char* const bodyProperty = "qarnBody";
+const char* const timeoutProperty = "qarnTimeoutMs";
+const char* const supportHeadersProperty = "qarnSupportHeaders";
+const char* const hopsProperty = "qarnRedirects";
+const char* const refusedProperty = "qarnRefusedRedirect";
+constexpr int maxRedirects = 10;
 
 QString endpoint(const QString& host, const char* path)
 {
     // Replies are recognised by this exact text.
     return QUrl(host + QLatin1String(path)).toString();
-}
-
-// The value fully percent-encoded first, which the query encoder then leaves as it is.
-QString encoded(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
 // Every field goes out as key=value; the query encoder drops the "=" of a null value.
@@ -45,16 +52,90 @@ void addField(QUrlQuery& query, const QString& key, const QString& value)
     query.addQueryItem(key, value.isNull() ? QStringLiteral("") : value);
 }
 
+// A value as the caller wrote it. The query encoder takes "%41" for an escape it keeps, which the
+// provider would read as "A", so a "%" is escaped itself first.
+void addPlain(QUrlQuery& query, const QString& key, QString value)
+{
+    addField(query, key, value.replace(QLatin1Char('%'), QLatin1String("%25")));
+}
+
+// The value fully percent-encoded first, which the query encoder then leaves as it is.
+void addEncoded(QUrlQuery& query, const QString& key, const QString& value)
+{
+    addField(query, key, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+}
+
+// The endpoint a reply answers, whatever redirects it went through.
+QString endpointOf(const QNetworkReply* reply)
+{
+    const QVariant endpoint = reply->property(endpointProperty);
+    return endpoint.isValid() ? endpoint.toString() : reply->request().url().toString();
+}
+
+// The reply's network error; a redirect refused here counts as the toolkit's own refusal would.
+int errorOf(const QNetworkReply* reply)
+{
+    const QVariant refused = reply->property(refusedProperty);
+    return refused.isValid() ? refused.toInt() : int(reply->error());
+}
+
+QString errorTextOf(const QNetworkReply* reply)
+{
+    switch (reply->property(refusedProperty).toInt()) {
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Redirect to another origin refused");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Too many redirects");
+    default:
+        return reply->errorString();
+    }
+}
+
 // A reply closed by its time-out holds nothing to read.
 QByteArray bodyOf(QNetworkReply* reply)
 {
     return reply->isOpen() ? reply->readAll() : QByteArray();
 }
 
-// One member through the toolkit's variant conversion, as the lenient reading wants it.
-QVariant member(const QJsonObject& object, const char* key)
+// The lenient reads of the server list, which can be large: the usual JSON type directly,
+// any other through the same variant conversion (a number given as a string, and so on).
+QString textOf(const QJsonValue& value)
 {
-    return object.value(QLatin1String(key)).toVariant();
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+bool flagOf(const QJsonValue& value)
+{
+    return value.isBool() ? value.toBool() : value.toVariant().toBool();
+}
+
+int numberOf(const QJsonValue& value)
+{
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= std::numeric_limits<int>::min() && number <= std::numeric_limits<int>::max() &&
+            number == std::trunc(number)) {
+            return static_cast<int>(number);
+        }
+    }
+    return value.toVariant().toInt();
+}
+
+QStringList textsOf(const QJsonValue& value)
+{
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        QStringList texts;
+        texts.reserve(array.size());
+        for (const QJsonValue& item : array) {
+            if (!item.isString()) {
+                return value.toVariant().toStringList();
+            }
+            texts.append(item.toString());
+        }
+        return texts;
+    }
+    return value.toVariant().toStringList();
 }
 
 QVariantMap objectOf(const QJsonDocument& document)
@@ -94,28 +175,49 @@ NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
       m_ipv4CheckUrl(endpoint(config.webHost, "/v2/api/client/ptr")),
       m_ipv6CheckUrl(endpoint(config.ipv6CheckHost, "/ip")),
       m_supportUrl(endpoint(config.webHost, "/v3/api/client/support")),
-      m_loginUrl(endpoint(config.webHost, "/v2/api/client/")), m_keySetUrl(endpoint(config.webHost, "/v4/api/keys")),
-      m_keyRemoveUrl(m_keySetUrl), m_statusHost(config.statusHost), m_checkDelayMs(config.checkDelayMs),
+      m_loginUrl(endpoint(config.webHost, "/v2/api/client/")),
+      m_keySetUrl(endpoint(config.webHost, "/v4/api/keys")), m_keyRemoveUrl(m_keySetUrl),
+      m_statusHost(config.statusHost), m_checkDelayMs(config.checkDelayMs),
       m_apiTimeoutMs(config.apiTimeoutMs), m_addressCheckTimeoutMs(config.addressCheckTimeoutMs),
       m_addressCheckMaxTries(config.addressCheckMaxTries), m_addressCheckRetryMs(config.addressCheckRetryMs)
 {
     setObjectName(QStringLiteral("NetworkApi"));
-    m_locale = localeHeaderValue(QLocale::system());
+    m_hostLookup = config.hostLookup;
+    m_locale = localeHeaderValue(systemLocaleName());
     trustExtraCa(config.extraCaFile);
+    // Redirects are followed by _followRedirect, on the request's own origin only.
+    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 
     connect(&m_host, SIGNAL(lookedUp(bool)), this, SLOT(onLookedUpFinished(bool)));
     connect(&m_manager, SIGNAL(finished(QNetworkReply*)), this, SLOT(onFinished(QNetworkReply*)));
-    connect(&m_networkTest, SIGNAL(lastPingFinished(QStringList)), this, SLOT(onLastPingFinished(QStringList)));
+    connect(&m_networkTest, SIGNAL(lastPingFinished(QStringList)), this,
+            SLOT(onLastPingFinished(QStringList)));
 }
 
 NetworkApi::~NetworkApi() = default;
 
-QString NetworkApi::localeHeaderValue(const QLocale& locale)
+QString NetworkApi::systemLocaleName()
 {
-    if (locale.territory() == QLocale::Norway) {
+    // The name as the system gives it: the toolkit has no locale for some pairs (en_NO) and
+    // would answer with another territory.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty()) {
+            return name;
+        }
+    }
+    return QLocale::system().name();
+}
+
+QString NetworkApi::localeHeaderValue(const QString& localeName)
+{
+    const QString name = localeName.section(QLatin1Char('.'), 0, 0).section(QLatin1Char('@'), 0, 0);
+    const QString territory = name.section(QLatin1Char('_'), 1, 1);
+    if (territory.compare(QLatin1String("NO"), Qt::CaseInsensitive) == 0 ||
+        (territory.isEmpty() && QLocale(name).territory() == QLocale::Norway)) {
         return QStringLiteral("no");
     }
-    return locale.name().section(QLatin1Char('_'), 0, 0).toLower();
+    return name.section(QLatin1Char('_'), 0, 0).toLower();
 }
 
 QByteArray NetworkApi::qarnSoftwareAppHeaderString() const
@@ -169,10 +271,59 @@ QByteArray NetworkApi::encodeUrlQuery(const QUrlQuery& query)
     return query.toString(QUrl::FullyEncoded).toUtf8().replace('+', "%2B");
 }
 
-QNetworkReply* NetworkApi::_send(const QString& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
-                                 bool supportHeaders)
+QNetworkReply* NetworkApi::_send(const QString& url, const QByteArray& verb, const QByteArray& body,
+                                 int timeoutMs, bool supportHeaders)
 {
-    QNetworkRequest request{QUrl(url)};
+    QNetworkReply* reply = _sendTo(QUrl(url), verb, body, timeoutMs, supportHeaders);
+    reply->setProperty(endpointProperty, url);
+    reply->setProperty(verbProperty, verb);
+    reply->setProperty(bodyProperty, body);
+    reply->setProperty(timeoutProperty, timeoutMs);
+    reply->setProperty(supportHeadersProperty, supportHeaders);
+    return reply;
+}
+
+QNetworkReply* NetworkApi::_followRedirect(QNetworkReply* reply)
+{
+    // The access manager's own following can send a request twice, so it is done here. The target
+    // must keep the scheme, host and port: the login and its keys never leave the provider, nor TLS.
+    const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+    if (!location.isValid() || reply->error() != QNetworkReply::NoError) {
+        return nullptr;
+    }
+    const QUrl from = reply->url();
+    const QUrl target = from.resolved(location.toUrl());
+    const int hops = reply->property(hopsProperty).toInt() + 1;
+    if (target.scheme() != from.scheme() || target.host() != from.host() || target.port() != from.port()) {
+        reply->setProperty(refusedProperty, int(QNetworkReply::InsecureRedirectError));
+        return nullptr;
+    }
+    if (hops > maxRedirects) {
+        reply->setProperty(refusedProperty, int(QNetworkReply::TooManyRedirectsError));
+        return nullptr;
+    }
+    QByteArray verb = reply->property(verbProperty).toByteArray();
+    QByteArray body = reply->property(bodyProperty).toByteArray();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 303 || ((status == 301 || status == 302) && verb == "POST")) {
+        verb = "GET"; // as a browser does; 307 and 308 keep the method and the body
+        body.clear();
+    }
+    QNetworkReply* next = _sendTo(target, verb, body, reply->property(timeoutProperty).toInt(),
+                                  reply->property(supportHeadersProperty).toBool());
+    for (const QByteArray& name : reply->dynamicPropertyNames()) {
+        next->setProperty(name.constData(), reply->property(name.constData()));
+    }
+    next->setProperty(verbProperty, verb);
+    next->setProperty(bodyProperty, body);
+    next->setProperty(hopsProperty, hops);
+    return next;
+}
+
+QNetworkReply* NetworkApi::_sendTo(const QUrl& url, const QByteArray& verb, const QByteArray& body,
+                                   int timeoutMs, bool supportHeaders)
+{
+    QNetworkRequest request{url};
     if (supportHeaders) {
         request.setRawHeader("Qarn-Software", qarnSoftwareHeaderString());
         request.setRawHeader("Accept", "application/json");
@@ -207,18 +358,19 @@ void NetworkApi::requestUserCredentials(QString userName, QString password)
 {
     m_userInfo.clear();
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("password"), encoded(password));
+    addPlain(query, QStringLiteral("username"), userName);
+    addEncoded(query, QStringLiteral("password"), password);
     _send(m_loginUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 
-void NetworkApi::requestConnectionFeedback(QString userName, QString email, bool goodFeedback, QString message)
+void NetworkApi::requestConnectionFeedback(QString userName, QString email, bool goodFeedback,
+                                           QString message)
 {
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("email"), email);
-    addField(query, QStringLiteral("vote"), goodFeedback ? QStringLiteral("1") : QStringLiteral("0"));
-    addField(query, QStringLiteral("message"), encoded(message));
+    addPlain(query, QStringLiteral("username"), userName);
+    addPlain(query, QStringLiteral("email"), email);
+    addPlain(query, QStringLiteral("vote"), goodFeedback ? QStringLiteral("1") : QStringLiteral("0"));
+    addEncoded(query, QStringLiteral("message"), message);
     // Encoded like every other body, so a "+" in an e-mail address is not read as a blank.
     _send(m_feedbackUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
@@ -243,9 +395,10 @@ void NetworkApi::requestSetSettings(const QString& userName, const QString& pass
         return;
     }
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("password"), encoded(password));
-    addField(query, subSectionArg(QStringLiteral("data"), name), value ? QStringLiteral("1") : QStringLiteral("0"));
+    addPlain(query, QStringLiteral("username"), userName);
+    addEncoded(query, QStringLiteral("password"), password);
+    addPlain(query, subSectionArg(QStringLiteral("data"), name),
+             value ? QStringLiteral("1") : QStringLiteral("0"));
     body.clear();
     body = encodeUrlQuery(query);
 
@@ -264,6 +417,9 @@ void NetworkApi::requestSetSettings(const QString& userName, const QString& pass
 
 void NetworkApi::requestSetCompressionFinished()
 {
+    if (_settingsRedirected(m_compressionReply, SLOT(requestSetCompressionFinished()))) {
+        return;
+    }
     bool value = false;
     int error = 0;
     if (_settingsReplyFinished(value, error)) {
@@ -276,6 +432,9 @@ void NetworkApi::requestSetCompressionFinished()
 
 void NetworkApi::requestSetIPv6Finished()
 {
+    if (_settingsRedirected(m_ipv6Reply, SLOT(requestSetIPv6Finished()))) {
+        return;
+    }
     bool value = false;
     int error = 0;
     if (_settingsReplyFinished(value, error)) {
@@ -284,6 +443,20 @@ void NetworkApi::requestSetIPv6Finished()
     } else {
         emit requestSetIPv6Finished(false, error);
     }
+}
+
+bool NetworkApi::_settingsRedirected(QPointer<QNetworkReply>& tracked, const char* slot)
+{
+    auto* reply = qobject_cast<QNetworkReply*>(sender());
+    QNetworkReply* next = reply ? _followRedirect(reply) : nullptr;
+    if (!next) {
+        return false;
+    }
+    connect(next, SIGNAL(finished()), this, slot);
+    if (tracked == reply) {
+        tracked = next;
+    }
+    return true;
 }
 
 bool NetworkApi::_settingsReplyFinished(bool& requestedValue, int& error)
@@ -295,7 +468,7 @@ bool NetworkApi::_settingsReplyFinished(bool& requestedValue, int& error)
     }
     const QByteArray body = bodyOf(reply);
     printNetworkReplyData(reply, body);
-    error = reply->error();
+    error = errorOf(reply);
     requestedValue = reply->property(requestedValueProperty).toBool();
     return parseChangeSettingsReply(body);
 }
@@ -304,9 +477,9 @@ void NetworkApi::requestSupportMessage(QString userName, QString email, QString 
                                        QMap<QString, QString> settingsMap)
 {
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("email"), email);
-    addField(query, QStringLiteral("message"), encoded(message));
+    addPlain(query, QStringLiteral("username"), userName);
+    addPlain(query, QStringLiteral("email"), email);
+    addEncoded(query, QStringLiteral("message"), message);
     for (auto it = settingsMap.cbegin(); it != settingsMap.cend(); ++it) {
         QString value = it.value();
         if (value == QLatin1String("true")) {
@@ -314,7 +487,7 @@ void NetworkApi::requestSupportMessage(QString userName, QString email, QString 
         } else if (value == QLatin1String("false")) {
             value = QStringLiteral("0");
         }
-        addField(query, it.key(), value);
+        addPlain(query, it.key(), value);
     }
     _send(m_supportUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs, true);
 }
@@ -327,19 +500,19 @@ void NetworkApi::requestWireguardKeySet(QString userName, QString password, QStr
         return;
     }
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("password"), encoded(password));
-    addField(query, QStringLiteral("previous_key"), encoded(prevKey));
-    addField(query, QStringLiteral("new_key"), encoded(newKey));
+    addPlain(query, QStringLiteral("username"), userName);
+    addEncoded(query, QStringLiteral("password"), password);
+    addEncoded(query, QStringLiteral("previous_key"), prevKey);
+    addEncoded(query, QStringLiteral("new_key"), newKey);
     _send(m_keySetUrl, "POST", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 
 void NetworkApi::requestWireguardKeyRemove(QString userName, QString password, QString key)
 {
     QUrlQuery query;
-    addField(query, QStringLiteral("username"), userName);
-    addField(query, QStringLiteral("password"), encoded(password));
-    addField(query, QStringLiteral("key"), encoded(key));
+    addPlain(query, QStringLiteral("username"), userName);
+    addEncoded(query, QStringLiteral("password"), password);
+    addEncoded(query, QStringLiteral("key"), key);
     _send(m_keyRemoveUrl, "DELETE", encodeUrlQuery(query), m_apiTimeoutMs);
 }
 
@@ -348,13 +521,16 @@ void NetworkApi::requestWireguardKeyRemove(QString userName, QString password, Q
 void NetworkApi::onFinished(QNetworkReply* reply)
 {
     reply->deleteLater();
-    const QString url = reply->url().toString();
+    const QString url = endpointOf(reply);
     if (url == m_settingsUrl) {
         return; // read by the settings slots
     }
+    if (_followRedirect(reply)) {
+        return; // the next reply answers in its place
+    }
     const QByteArray body = bodyOf(reply);
     printNetworkReplyData(reply, body);
-    const int error = reply->error();
+    const int error = errorOf(reply);
 
     const bool parsedEvenOnError = url == m_loginUrl || url == m_ipv4CheckUrl || url == m_ipv6CheckUrl ||
                                    url == m_supportUrl || url == m_feedbackUrl;
@@ -392,8 +568,8 @@ void NetworkApi::onFinished(QNetworkReply* reply)
 
 void NetworkApi::printNetworkReplyData(QNetworkReply* reply, const QByteArray& body) const
 {
-    const QString url = reply->url().toString();
-    const int error = reply->error();
+    const QString url = endpointOf(reply);
+    const int error = errorOf(reply);
     if (error == QNetworkReply::NoError && (url == m_loginUrl || url == m_serverListUrl)) {
         return;
     }
@@ -401,7 +577,7 @@ void NetworkApi::printNetworkReplyData(QNetworkReply* reply, const QByteArray& b
     QString line = QStringLiteral("{%1} Finished %2, error code: %3, HTTP code: %4")
                        .arg(objectName(), url, QString::number(error), QString::number(status.toInt()));
     if (error != QNetworkReply::NoError) {
-        line += QStringLiteral(" (%1)").arg(reply->errorString());
+        line += QStringLiteral(" (%1)").arg(errorTextOf(reply));
     }
     qDebug().noquote().nospace() << line;
     const QByteArray shown = body.size() <= 100 ? body : body.left(100) + "...";
@@ -423,34 +599,46 @@ bool NetworkApi::openJsonDocument(const QByteArray& body, QJsonDocument& documen
 bool NetworkApi::parseAllDataCenterServersReply(const QByteArray& body, bool preinstalled)
 {
     m_dataCenterList.clear();
+    bool success = false;
+    if (ServerListReader::read(body, preinstalled, success, m_dataCenterList) ==
+        ServerListReader::Result::Read) {
+        return success;
+    }
     QJsonDocument document;
     if (!openJsonDocument(body, document)) {
         return false;
     }
     // Member by member rather than the whole document as variants: the list can be large.
     const QJsonObject root = document.object();
-    if (!member(root, "success").toBool()) {
+    if (!flagOf(root.value(QLatin1String("success")))) {
         return false;
     }
-    for (const QJsonValue& item : root.value(QLatin1String("datacenters")).toArray()) {
+    const QJsonArray centres = root.value(QLatin1String("datacenters")).toArray();
+    m_dataCenterList.reserve(centres.size());
+    for (const QJsonValue& item : centres) {
         const QJsonObject dcObject = item.toObject();
         DataCenter dc;
-        dc.setPingAddress(member(dcObject, "ping_address").toString());
-        dc.setSlug(member(dcObject, "slug").toString());
-        dc.setCity(member(dcObject, "city").toString());
-        dc.setCountry(member(dcObject, "country").toString(), member(dcObject, "country_name").toString());
-        dc.setPools(member(dcObject, "pools").toStringList());
+        dc.setPingAddress(textOf(dcObject.value(QLatin1String("ping_address"))));
+        dc.setSlug(textOf(dcObject.value(QLatin1String("slug"))));
+        dc.setCity(textOf(dcObject.value(QLatin1String("city"))));
+        dc.setCountry(textOf(dcObject.value(QLatin1String("country"))),
+                      textOf(dcObject.value(QLatin1String("country_name"))));
+        dc.setPools(textsOf(dcObject.value(QLatin1String("pools"))));
         for (const QJsonValue& serverItem : dcObject.value(QLatin1String("servers")).toArray()) {
             const QJsonObject s = serverItem.toObject();
             Server server;
-            server.setOnline(member(s, "online").toBool());
-            server.setIp(member(s, "ip").toString());
-            server.setPtr(member(s, "ptr").toString());
-            server.setName(member(s, "name").toString());
-            server.setLoad(preinstalled ? 50 : member(s, "load").toInt());
-            server.setWireguardPubKey(member(s, "public_key").toString());
-            server.setMultihopWireguardPort(member(s, "multihop_wireguard_port").toInt());
-            server.setMultihopOpenVPNPort(member(s, "multihop_openvpn_port").toInt());
+            server.setOnline(flagOf(s.value(QLatin1String("online"))));
+            server.setIp(textOf(s.value(QLatin1String("ip"))));
+            server.setPtr(textOf(s.value(QLatin1String("ptr"))));
+            server.setName(textOf(s.value(QLatin1String("name"))));
+            // A server without a load is not known to be idle: it sorts behind every real load.
+            const QJsonValue load = s.value(QLatin1String("load"));
+            server.setLoad(preinstalled                          ? 50
+                           : load.isUndefined() || load.isNull() ? Server::unknownLoad
+                                                                 : numberOf(load));
+            server.setWireguardPubKey(textOf(s.value(QLatin1String("public_key"))));
+            server.setMultihopWireguardPort(numberOf(s.value(QLatin1String("multihop_wireguard_port"))));
+            server.setMultihopOpenVPNPort(numberOf(s.value(QLatin1String("multihop_openvpn_port"))));
             dc.appendServer(server);
         }
         if (dc.hasServers()) {
@@ -495,7 +683,8 @@ bool NetworkApi::parseUserCredentialsReply(const QByteArray& body, bool& userNot
     const QVariantMap ipv4 = mapOf(addons.value(QStringLiteral("public-ipv4")));
     const QVariantMap multihop = mapOf(addons.value(QStringLiteral("multihop")));
     m_userInfo.setAddonPublicIpv4Active(ipv4.value(QStringLiteral("active")).toBool());
-    m_userInfo.setAddonPublicIpv4Timestamp(static_cast<qint64>(ipv4.value(QStringLiteral("timestamp")).toULongLong()));
+    m_userInfo.setAddonPublicIpv4Timestamp(
+        static_cast<qint64>(ipv4.value(QStringLiteral("timestamp")).toULongLong()));
     m_userInfo.setAddonPublicIpv4Ports(UserInfo::toIntList(ipv4.value(QStringLiteral("ports")).toList()));
     m_userInfo.setAddonPublicIpv4Slug(ipv4.value(QStringLiteral("slug")).toString());
     m_userInfo.setAddonMultihopActive(multihop.value(QStringLiteral("active")).toBool());
@@ -562,7 +751,7 @@ bool NetworkApi::parseChangeSettingsReply(const QByteArray& body) const
 
 void NetworkApi::processWireguardReply(QNetworkReply* reply, const QByteArray& body)
 {
-    if (reply->url().toString() != m_keySetUrl) {
+    if (endpointOf(reply) != m_keySetUrl) {
         return;
     }
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -603,7 +792,7 @@ void NetworkApi::addDevServers()
     struct DevServer
     {
         const char* name;
-        bool second; // in DEV02, at the second test address
+        bool second;    // in DEV02, at the second test address
         const char* ip; // a fixed address instead of the centre's own
         qint32 port;
     };
@@ -724,16 +913,17 @@ void NetworkApi::_addressCheckReply(QNetworkReply* reply, const QByteArray& body
 {
     QString ip;
     // A reply that names no address has not told us anything: it is retried like a failure.
-    const bool ok = (ipv6 ? parseIpv6AddressReply(body, ip) : parseIpv4AddressReply(body, ip)) && !ip.isEmpty();
+    const bool ok =
+        (ipv6 ? parseIpv6AddressReply(body, ip) : parseIpv4AddressReply(body, ip)) && !ip.isEmpty();
     const int tries = ipv6 ? m_ipv6Tries : m_ipv4Tries;
     if (!ok && tries < m_addressCheckMaxTries) {
         ipv6 ? scheduleIpv6CheckRestart() : scheduleIpv4CheckRestart();
         return;
     }
     if (ipv6) {
-        emit requestIpv6AddressFinished(ok, ip, reply->error());
+        emit requestIpv6AddressFinished(ok, ip, errorOf(reply));
     } else {
-        emit requestIpv4AddressFinished(ok, ip, reply->error());
+        emit requestIpv4AddressFinished(ok, ip, errorOf(reply));
     }
 }
 
@@ -746,7 +936,13 @@ void NetworkApi::requestCheckInternetConnection()
 
 void NetworkApi::onCheckInternetConnection()
 {
-    m_host.checkInternetConnection(m_apiAvailable ? QString() : m_statusHost);
+    const QString name = m_apiAvailable ? QString() : m_statusHost;
+    if (m_hostLookup) {
+        const bool found = m_hostLookup(name);
+        QTimer::singleShot(0, this, [this, found] { onLookedUpFinished(found); });
+        return;
+    }
+    m_host.checkInternetConnection(name);
 }
 
 void NetworkApi::onLookedUpFinished(bool status)
@@ -787,13 +983,23 @@ void NetworkApi::onPingDataCentersInMaintenanceMode()
         emit requestCheckInternetConnectionFinished(false, true);
         return;
     }
-    const quint64 n = static_cast<quint64>(candidates.size());
+    m_networkTest.getCountOfHops(maintenancePingAddresses(candidates));
+}
+
+QStringList NetworkApi::maintenancePingAddresses(const DataCenterList& candidates)
+{
     QStringList addresses;
+    if (candidates.isEmpty()) {
+        return addresses;
+    }
+    // Every centre may be drawn: leaving the last one out let a single dead centre of two keep
+    // the client in maintenance mode.
+    const quint64 n = static_cast<quint64>(candidates.size());
     for (int i = 0; i < 3; ++i) {
-        const quint64 index = n >= 2 ? QRandomGenerator64::system()->bounded(n - 1) : 0;
+        const quint64 index = QRandomGenerator64::system()->bounded(n);
         addresses.append(candidates.at(static_cast<int>(index)).pingAddress());
     }
-    m_networkTest.getCountOfHops(addresses);
+    return addresses;
 }
 
 void NetworkApi::onLastPingFinished(QStringList data)

@@ -16,9 +16,11 @@
 #include <QString>
 #include <QStringList>
 
-class QLocale;
+#include <functional>
+
 class QNetworkReply;
 class QNetworkRequest;
+class QUrl;
 class QUrlQuery;
 
 namespace Qarnet {
@@ -46,8 +48,11 @@ public:
     void setActiveConnection(bool active) { m_activeConnection = active; }
 
     static QString subSectionArg(const QString& section, const QString& name);
-    // The value of the "Qarn-App-Locale" header for a system locale.
-    static QString localeHeaderValue(const QLocale& locale);
+    // The value of the "Qarn-App-Locale" header for a system locale name such as "nb_NO.UTF-8".
+    static QString localeHeaderValue(const QString& localeName);
+    static QString systemLocaleName();
+    // Three ping addresses drawn from the centres, an address possibly more than once.
+    static QStringList maintenancePingAddresses(const DataCenterList& candidates);
 
     // Readers of the reply bodies.
     bool openJsonDocument(const QByteArray& body, QJsonDocument& document) const;
@@ -80,7 +85,8 @@ public slots:
     void requestConnectionFeedback(QString userName, QString email, bool goodFeedback, QString message);
     void requestSetCompression(QString userName, QString password, bool enable);
     void requestSetIPv6(QString userName, QString password, bool enable);
-    void requestSupportMessage(QString userName, QString email, QString message, QMap<QString, QString> settingsMap);
+    void requestSupportMessage(QString userName, QString email, QString message,
+                               QMap<QString, QString> settingsMap);
     void requestWireguardKeySet(QString userName, QString password, QString prevKey, QString newKey);
     void requestWireguardKeyRemove(QString userName, QString password, QString key);
     void requestIpv4Address();
@@ -115,6 +121,13 @@ private:
                             QByteArray& body);
     QNetworkReply* _send(const QString& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
                          bool supportHeaders = false);
+    QNetworkReply* _sendTo(const QUrl& url, const QByteArray& verb, const QByteArray& body, int timeoutMs,
+                           bool supportHeaders);
+    // Sends the request again to a redirect's target on the same origin and returns that reply;
+    // nullptr when `reply` is the answer (no redirect, or one refused and marked as failed).
+    QNetworkReply* _followRedirect(QNetworkReply* reply);
+    // A settings reply that was redirected: its slot now waits for the next reply.
+    bool _settingsRedirected(QPointer<QNetworkReply>& tracked, const char* slot);
     // Reads the finished settings reply; false when it did not confirm the change.
     bool _settingsReplyFinished(bool& requestedValue, int& error);
     void _addressCheckReply(QNetworkReply* reply, const QByteArray& body, bool ipv6);
@@ -153,6 +166,7 @@ private:
     QByteArray m_compressionBody;
     QByteArray m_ipv6Body;
     Qarn::NetworkTest m_networkTest;
+    std::function<bool(const QString&)> m_hostLookup;
 };
 
 } // namespace Qarnet

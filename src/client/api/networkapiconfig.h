@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace Qarnet {
 
 struct NetworkApiConfig
@@ -17,6 +19,11 @@ struct NetworkApiConfig
     int addressCheckTimeoutMs = 3000;
     int addressCheckMaxTries = 10;
     int addressCheckRetryMs = 1000;
+
+    // Tests only: stands in for the internet check's name lookup, so that no query leaves the
+    // machine. It gets the name handed to the online checker (empty: one of its own choice)
+    // and answers whether the lookup succeeded.
+    std::function<bool(const QString& hostName)> hostLookup;
 
     static NetworkApiConfig fromBuild();
 };

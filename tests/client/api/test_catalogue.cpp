@@ -1,5 +1,6 @@
 // The data-centre list reader, the catalogue's queries and the least-loaded server choice.
 #include "api/networkapi.h"
+#include "api/serverlistreader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,15 +13,17 @@ namespace {
 
 QJsonObject server(const QString& name, const QString& ip, int load, bool online = true)
 {
-    return QJsonObject{{"name", name}, {"ip", ip}, {"load", load}, {"online", online}, {"ptr", name.toLower()}};
+    return QJsonObject{
+        {"name", name}, {"ip", ip}, {"load", load}, {"online", online}, {"ptr", name.toLower()}};
 }
 
 QJsonObject centre(const QString& code, const QString& country, const QString& city, const QString& slug,
                    const QJsonArray& servers)
 {
     const QString ping = servers.isEmpty() ? QString() : servers.first().toObject().value("ip").toString();
-    return QJsonObject{{"country", code},   {"country_name", country}, {"city", city}, {"slug", slug},
-                       {"ping_address", ping}, {"pools", QJsonArray{slug + ".pool"}}, {"servers", servers}};
+    return QJsonObject{{"country", code},   {"country_name", country}, {"city", city},
+                       {"slug", slug},      {"ping_address", ping},    {"pools", QJsonArray{slug + ".pool"}},
+                       {"servers", servers}};
 }
 
 QByteArray reply(const QJsonArray& centres, bool success = true)
@@ -33,16 +36,18 @@ QByteArray reply(const QJsonArray& centres, bool success = true)
 QByteArray catalogueReply()
 {
     return reply(QJsonArray{
-        centre("SE", "Sweden", "Stockholm", "se-sto",
-               {server("VPN01 - Stockholm", "127.0.10.1", 30), server("VPN02 - Stockholm", "127.0.10.2", 10)}),
+        centre(
+            "SE", "Sweden", "Stockholm", "se-sto",
+            {server("VPN01 - Stockholm", "127.0.10.1", 30), server("VPN02 - Stockholm", "127.0.10.2", 10)}),
         centre("SE", "Sweden", "Malmö", "se-mma", {server("VPN03 - Malmö", "127.0.10.3", 5)}),
         centre("SE", "Sweden", "Malmo", "se-mmx", {server("VPN04 - Malmo", "127.0.10.4", 5)}),
         centre("US", "USA", "New York", "us-nyc",
-               {server("VPN20 - New York", "127.0.11.1", 40), server("VPN21 - New York", "127.0.11.2", 1, false)}),
+               {server("VPN20 - New York", "127.0.11.1", 40),
+                server("VPN21 - New York", "127.0.11.2", 1, false)}),
         centre("US", "USA", "New York", "us-nyc2", {server("VPN22 - New York", "127.0.11.3", 2)}),
         centre("UA", "Ukraine", "Kyiv", "ua-iev", {}),
-        centre("UA", "Ukraine", "Lviv", "ua-lwo", {QJsonObject{{"name", "VPN31 - Lviv"}, {"ip", "127.0.12.2"},
-                                                               {"online", true}}}),
+        centre("UA", "Ukraine", "Lviv", "ua-lwo",
+               {QJsonObject{{"name", "VPN31 - Lviv"}, {"ip", "127.0.12.2"}, {"online", true}}}),
     });
 }
 
@@ -84,15 +89,15 @@ private slots:
         QTest::addColumn<int>("centres");
 
         QTest::newRow("catalogue, empty centre dropped") << catalogueReply() << false << true << 6;
-        QTest::newRow("success without datacenters") << QByteArray(R"({"success": true})") << false << true << 0;
-        QTest::newRow("success false with datacenters") << reply(QJsonArray{centre("SE", "Sweden", "A", "a",
-                                                                                    {server("X - A", "1.1.1.1", 1)})},
-                                                                 false)
-                                                         << false << false << 0;
+        QTest::newRow("success without datacenters")
+            << QByteArray(R"({"success": true})") << false << true << 0;
+        QTest::newRow("success false with datacenters")
+            << reply(QJsonArray{centre("SE", "Sweden", "A", "a", {server("X - A", "1.1.1.1", 1)})}, false)
+            << false << false << 0;
         QTest::newRow("not JSON") << QByteArray("<html>") << false << false << 0;
         QTest::newRow("empty body") << QByteArray() << false << false << 0;
-        QTest::newRow("success as text") << QByteArray(R"({"success": "true", "datacenters": []})") << false << true
-                                         << 0;
+        QTest::newRow("success as text")
+            << QByteArray(R"({"success": "true", "datacenters": []})") << false << true << 0;
     }
 
     void readsTheListLeniently()
@@ -108,13 +113,90 @@ private slots:
         QCOMPARE(api.dataCenterList().size(), centres);
     }
 
+    // The fast reader takes the plain shape and leaves everything else to the toolkit's reading.
+    void fastReaderTakesOnlyThePlainShape_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+        const QByteArray plain = catalogueReply();
+        QTest::newRow("the catalogue") << plain << true;
+        QTest::newRow("success false") << QByteArray(R"({"datacenters": [], "success": false})") << true;
+        QTest::newRow("success as text") << QByteArray(R"({"success": "true", "datacenters": []})") << false;
+        QTest::newRow("load as text")
+            << QByteArray(R"({"success": true, "datacenters": [{"servers": [{"load": "7"}]}]})") << false;
+        QTest::newRow("load with a fraction")
+            << QByteArray(R"({"success": true, "datacenters": [{"servers": [{"load": 7.5}]}]})") << false;
+        QTest::newRow("a \\u escape") << QByteArray(R"({"success": true, "city": "Malm\u00f6"})") << false;
+        QTest::newRow("a member twice") << QByteArray(R"({"success": true, "success": false})") << false;
+        QTest::newRow("bytes after the document") << plain + "x" << false;
+        QTest::newRow("not UTF-8") << QByteArray("{\"success\": true, \"x\": \"\xff\"}") << false;
+        QTest::newRow("not an object") << QByteArray("[]") << false;
+    }
+
+    void fastReaderTakesOnlyThePlainShape()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        bool success = false;
+        DataCenterList list;
+        QCOMPARE(ServerListReader::read(body, false, success, list) == ServerListReader::Result::Read, read);
+    }
+
+    // A cut document is never taken for a whole one: every prefix of the catalogue is refused.
+    void fastReaderRefusesEveryCutDocument()
+    {
+        const QByteArray whole = QJsonDocument::fromJson(catalogueReply()).toJson(QJsonDocument::Compact);
+        for (int length = 0; length < whole.size(); ++length) {
+            bool success = false;
+            DataCenterList list;
+            if (ServerListReader::read(whole.left(length), false, success, list) ==
+                ServerListReader::Result::Read) {
+                QFAIL(qPrintable(QStringLiteral("taken at %1 bytes").arg(length)));
+            }
+        }
+    }
+
+    // Both readings give the same list: the plain catalogue, and the same with one member that
+    // only the toolkit reads.
+    void fastReaderMatchesTheToolkit()
+    {
+        for (bool preinstalled : {false, true}) {
+            NetworkApi api;
+            QVERIFY(api.parseAllDataCenterServersReply(catalogueReply(), preinstalled));
+            const DataCenterList fast = api.dataCenterList();
+            QByteArray odd = catalogueReply();
+            odd.insert(odd.indexOf('{') + 1, R"("note": "\u0041",)");
+            bool success = false;
+            DataCenterList unused;
+            QCOMPARE(ServerListReader::read(odd, preinstalled, success, unused),
+                     ServerListReader::Result::GiveUp);
+            QVERIFY(api.parseAllDataCenterServersReply(odd, preinstalled));
+            const DataCenterList slow = api.dataCenterList();
+            QCOMPARE(fast.size(), 6);
+            QVERIFY(fast == slow);
+            for (int i = 0; i < fast.size(); ++i) {
+                QCOMPARE(fast.at(i).countryName(), slow.at(i).countryName());
+                QCOMPARE(loadsOf(fast.at(i).serverList()), loadsOf(slow.at(i).serverList()));
+            }
+        }
+    }
+
     void loadsOfLiveAndPreinstalledLists()
     {
         NetworkApi api;
         QVERIFY(api.parseAllDataCenterServersReply(catalogueReply(), false));
         const DataCenterList live = api.dataCenterList();
         QCOMPARE(loadsOf(live.at(0).serverList()), (QList<qint32>{30, 10}));
-        QCOMPARE(loadsOf(live.last().serverList()), QList<qint32>{0}); // no "load": 0
+        QCOMPARE(loadsOf(live.last().serverList()), QList<qint32>{99999}); // no "load": not known
+
+        // A server without a load does not win the automatic choice over one that has a load.
+        QVERIFY(api.parseAllDataCenterServersReply(
+            reply({centre("UA", "Ukraine", "Kyiv", "ua-iev",
+                          {QJsonObject{{"name", "VPN30 - Kyiv"}, {"ip", "127.0.12.1"}, {"online", true}},
+                           server("VPN31 - Kyiv", "127.0.12.2", 80)})}),
+            false));
+        QCOMPARE(api.dataCenterList().first().bestServerInDataCenterWithLowestLoad(false).ip(),
+                 QStringLiteral("127.0.12.2"));
 
         QVERIFY(api.parseAllDataCenterServersReply(catalogueReply(), true));
         for (const DataCenter& dc : api.dataCenterList()) {
@@ -174,7 +256,8 @@ private slots:
         QCOMPARE(DataCenter::countryFlagSource("SE"), QStringLiteral("qrc:/resources/flags/se.png"));
         QCOMPARE(DataCenter::countryNameToCountryCode("USA"), QStringLiteral("us"));
         QCOMPARE(DataCenter::countryCodeToCountryName("zz"), QString());
-        QCOMPARE(DataCenter::countryNameToCountryCode(QString()), QStringLiteral("zz")); // left with an empty name
+        QCOMPARE(DataCenter::countryNameToCountryCode(QString()),
+                 QStringLiteral("zz")); // left with an empty name
     }
 
     void devCentres()
@@ -193,7 +276,8 @@ private slots:
         QCOMPARE(list.removeDevDataCenters().size(), 6);
         QCOMPARE(list.dataCenterListForCountry("se", QString()).size(), 3);
         // Both test names share the label DEV01: the first one wins.
-        QCOMPARE(list.serverByServerName("DEV01 - Ping inactivity").name(), QStringLiteral("DEV01 - Auth fail"));
+        QCOMPARE(list.serverByServerName("DEV01 - Ping inactivity").name(),
+                 QStringLiteral("DEV01 - Auth fail"));
 
         QVERIFY(api.parseAllDataCenterServersReply(catalogueReply(), false));
         QVERIFY(!api.dataCenterList().devServersAdded());
@@ -226,9 +310,10 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         QTest::newRow("lowest is last") << QList<qint32>{10, 50, 5} << false << "127.0.0.3";
-        QTest::newRow("runner-up: the best before the final best") << QList<qint32>{10, 50, 5} << true << "127.0.0.1";
-        QTest::newRow("runner-up: the second when the first is lowest") << QList<qint32>{5, 50, 10} << true
-                                                                        << "127.0.0.2";
+        QTest::newRow("runner-up: the best before the final best")
+            << QList<qint32>{10, 50, 5} << true << "127.0.0.1";
+        QTest::newRow("runner-up: the second when the first is lowest")
+            << QList<qint32>{5, 50, 10} << true << "127.0.0.2";
         QTest::newRow("one server, runner-up asked") << QList<qint32>{7} << true << "127.0.0.1";
         QTest::newRow("no servers") << QList<qint32>{} << false << "";
     }
@@ -271,6 +356,28 @@ private slots:
         QVERIFY(!allOffline.bestServerInDataCenterWithLowestLoad(false).valid());
     }
 
+    void maintenancePingsDrawFromEveryCentre()
+    {
+        DataCenterList two;
+        two.append(centreWithLoads({1}, {"127.0.11.1"}));
+        two.last().setPingAddress("127.0.11.1");
+        two.append(centreWithLoads({1}, {"127.0.12.1"}));
+        two.last().setPingAddress("127.0.12.1");
+        QSet<QString> seen;
+        for (int i = 0; i < 100; ++i) {
+            const QStringList addresses = NetworkApi::maintenancePingAddresses(two);
+            QCOMPARE(addresses.size(), 3);
+            for (const QString& a : addresses) {
+                seen.insert(a);
+            }
+        }
+        QCOMPARE(seen, (QSet<QString>{"127.0.11.1", "127.0.12.1"})); // the last centre too
+
+        two.removeLast();
+        QCOMPARE(NetworkApi::maintenancePingAddresses(two), QStringList(3, "127.0.11.1"));
+        QVERIFY(NetworkApi::maintenancePingAddresses(DataCenterList()).isEmpty());
+    }
+
     void compareThreeOutcomes()
     {
         NetworkApi api;
@@ -306,6 +413,31 @@ private slots:
         DataCenterList shorter = shown;
         shorter.removeLast();
         QVERIFY(!DataCenterList::compare(shown, shorter, changed));
+        QVERIFY(changed.isEmpty());
+
+        // A server more under one slug, as many centres: false, nothing recorded.
+        DataCenterList grown = shown;
+        DataCenter first = grown.at(0);
+        first.appendServer(first.serverList().first());
+        grown[0] = first;
+        QVERIFY(!DataCenterList::compare(shown, grown, changed));
+        QVERIFY(changed.isEmpty());
+
+        // Only an online flag changed: the server finds no identical partner, so nothing is new.
+        DataCenterList offline = shown;
+        DataCenter lviv;
+        const DataCenter old = offline.last();
+        lviv.setPingAddress(old.pingAddress());
+        lviv.setCity(old.city());
+        lviv.setCountry(old.country(), old.countryName());
+        lviv.setSlug(old.slug());
+        lviv.setPools(old.pools());
+        Server down = old.serverList().first();
+        down.setOnline(false);
+        lviv.appendServer(down);
+        offline.last() = lviv;
+        QVERIFY(offline != shown);
+        QVERIFY(DataCenterList::compare(shown, offline, changed));
         QVERIFY(changed.isEmpty());
 
         // A replaced centre with a new slug, loads unchanged: true.

@@ -96,7 +96,8 @@ private slots:
         QSignalSpy emptyInitialized(&empty, &DataCenterListModel::modelInitialized);
         empty.requestToUpdate(DataCenterList(), false, QString());
         empty.changeConnectionType(0);
-        QCOMPARE(texts(empty), (QStringList{"Choose the best server automatically", "Choose server manually"}));
+        QCOMPARE(texts(empty),
+                 (QStringList{"Choose the best server automatically", "Choose server manually"}));
         QCOMPARE(emptyInitialized.count(), 0);
     }
 
@@ -114,7 +115,8 @@ private slots:
         QCOMPARE(model.data(offline, DataCenterListModel::ItemCanBeSelected).toBool(), false);
         QCOMPARE(model.data(model.index(3, 0), DataCenterListModel::ItemCanBeSelected).toBool(), true);
         QCOMPARE(model.data(model.index(4, 0), DataCenterListModel::Id).toULongLong(), 4ull);
-        QCOMPARE(model.roleNames().value(DataCenterListModel::ItemCanBeSelected), QByteArray("itemCanBeSelected"));
+        QCOMPARE(model.roleNames().value(DataCenterListModel::ItemCanBeSelected),
+                 QByteArray("itemCanBeSelected"));
 
         QVERIFY(model.removeRows(0, 2));
         QCOMPARE(model.rowCount(), 3);
@@ -144,11 +146,37 @@ private slots:
         QCOMPARE(changed.first().first().toModelIndex().row(), 1);
         QCOMPARE(texts(model).at(1), QStringLiteral("VPN01 - 5% load"));
 
+        // Back to 30: compared against the 5 on show, so the row follows again.
+        changed.clear();
+        model.requestToUpdate(catalogue(30), false, QString());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(texts(model).at(1), QStringLiteral("VPN01 - 30% load"));
+
         // The same catalogue again: nothing at all.
         changed.clear();
-        model.requestToUpdate(catalogue(30), false, QString()); // still compared against the shown loads
         model.requestToUpdate(catalogue(30), false, QString());
+        QCOMPARE(changed.count(), 0);
         QCOMPARE(updated.count(), 0);
+        QCOMPARE(removed.count(), 0);
+    }
+
+    // The location rows stay when the countries do, but what the model reads from its catalogue is fresh.
+    void locationLayoutKeepsRowsButTakesTheFreshCatalogue()
+    {
+        DataCenterList grown = catalogue();
+        grown.append(makeCentre("SE", "Sweden", "Malm\u00f6", "se-mma",
+                                {makeServer("VPN05 - Malm\u00f6", "127.0.10.5", 20)}));
+
+        DataCenterListModel model(false);
+        model.requestToUpdate(catalogue(), false, "se-mma"); // the add-on names a centre not listed yet
+        QCOMPARE(model.serversPerCountry("se"), 2);
+        QSignalSpy updated(&model, &DataCenterListModel::modelUpdated);
+        model.requestToUpdate(grown, false, "se-mma");
+        QCOMPARE(updated.count(), 0); // Sweden and USA, as before
+        QCOMPARE(model.serversPerCountry("se"), 3);
+
+        model.changeConnectionType(1);
+        QCOMPARE(texts(model), (QStringList{"___ Sweden", "Choose server manually"}));
     }
 
     void serverGoingOfflineRebuilds()
@@ -206,14 +234,16 @@ private slots:
         model.requestToUpdate(ipv4);
         QCOMPARE(updated.count(), 1);
 
-        model.requestToUpdate({{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, true}, {UserInfo::Multihop, true}});
+        model.requestToUpdate(
+            {{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, true}, {UserInfo::Multihop, true}});
         QCOMPARE(model.rowCount(), 3);
         QCOMPARE(model.userData(2), 2);
         QVERIFY(model.removeRows(1, 1));
         QCOMPARE(model.userData(1), 2);
         QCOMPARE(model.userData(-1), -1);
 
-        model.requestToUpdate({{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, false}, {UserInfo::Multihop, true}});
+        model.requestToUpdate(
+            {{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, false}, {UserInfo::Multihop, true}});
         QCOMPARE(model.ipv4Index(), -1);
     }
 };

@@ -2,6 +2,7 @@
 // signals its answers give, time-outs, and the fall-back when the provider is gone.
 #include "api/networkapi.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -69,9 +70,12 @@ private:
         return c;
     }
 
-    QByteArray control(const QByteArray& verb, const QString& path, const QJsonObject& body = {})
+    // The control interface of the test's emulator, or of another one on `port`.
+    QByteArray control(const QByteArray& verb, const QString& path, const QJsonObject& body = {},
+                       quint16 port = 0)
     {
-        QNetworkRequest request(QUrl(QStringLiteral("https://localhost:%1/control%2").arg(m_port).arg(path)));
+        QNetworkRequest request(
+            QUrl(QStringLiteral("https://localhost:%1/control%2").arg(port ? port : m_port).arg(path)));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
         QNetworkReply* reply = m_control.sendCustomRequest(request, verb, QJsonDocument(body).toJson());
         QEventLoop loop;
@@ -81,9 +85,9 @@ private:
         return reply->readAll();
     }
 
-    QJsonArray requests(const QString& endpoint)
+    QJsonArray requests(const QString& endpoint, quint16 port = 0)
     {
-        return QJsonDocument::fromJson(control("GET", "/requests?endpoint=" + endpoint))
+        return QJsonDocument::fromJson(control("GET", "/requests?endpoint=" + endpoint, {}, port))
             .object()
             .value("requests")
             .toArray();
@@ -168,26 +172,63 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("body");
 
-        QTest::newRow("login") << "login" << "login" << "POST" << "/v2/api/client/"
-                               << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6");
+        QTest::newRow("login")
+            << "login"
+            << "login"
+            << "POST"
+            << "/v2/api/client/"
+            << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6");
         QTest::newRow("login with a plus in the user name")
-            << "login-plus" << "login" << "POST" << "/v2/api/client/"
-            << QByteArray("username=plus%2Buser@qarn.test&password=plus-pass");
-        QTest::newRow("ipv6 setting off") << "ipv6" << "settings" << "PUT" << "/v2/api/client/user"
-                                          << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
-                                                        "&data%5Bipv6_enabled%5D=0");
+            << "login-plus"
+            << "login"
+            << "POST"
+            << "/v2/api/client/" << QByteArray("username=plus%2Buser@qarn.test&password=plus-pass");
+        QTest::newRow("login with a percent escape in the user name, as written")
+            << "login-percent"
+            << "login"
+            << "POST"
+            << "/v2/api/client/" << QByteArray("username=per%2541cent&password=percent-pass");
+        QTest::newRow("ipv6 setting off")
+            << "ipv6"
+            << "settings"
+            << "PUT"
+            << "/v2/api/client/user"
+            << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                          "&data%5Bipv6_enabled%5D=0");
         QTest::newRow("feedback keeps a plus in the e-mail address")
-            << "feedback" << "feedback" << "POST" << "/v3/api/client/vote"
+            << "feedback"
+            << "feedback"
+            << "POST"
+            << "/v3/api/client/vote"
             << QByteArray("username=qarn-encoding&email=a%2Bb@example.com&vote=1&message=fine%20%2B%20fast");
-        QTest::newRow("key set") << "keyset" << "key-set" << "POST" << "/v4/api/keys"
-                                 << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
-                                               "&previous_key=&new_key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
-        QTest::newRow("key remove") << "keyremove" << "key-remove" << "DELETE" << "/v4/api/keys"
-                                    << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
-                                                  "&key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
-        QTest::newRow("server list") << "serverlist" << "serverlist" << "GET" << "/v2/api/client/entry"
-                                     << QByteArray();
-        QTest::newRow("ipv4 check") << "ipv4" << "ipv4" << "GET" << "/v2/api/client/ptr" << QByteArray();
+        QTest::newRow("feedback keeps a percent escape in the e-mail address as written")
+            << "feedback-percent"
+            << "feedback"
+            << "POST"
+            << "/v3/api/client/vote"
+            << QByteArray("username=qarn-encoding&email=x%2541y%252B@example.com&vote=0&message=slow");
+        QTest::newRow("key set")
+            << "keyset"
+            << "key-set"
+            << "POST"
+            << "/v4/api/keys"
+            << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                          "&previous_key=&new_key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
+        QTest::newRow("key remove")
+            << "keyremove"
+            << "key-remove"
+            << "DELETE"
+            << "/v4/api/keys"
+            << QByteArray("username=qarn-encoding&password=open%20sesame%2B1%25%26a%3Db%2F%C3%B6"
+                          "&key=xTIBA5rboUvnH4htodjb6e697QjLERt1NAB4mZqp8Dg%3D");
+        QTest::newRow("server list") << "serverlist"
+                                     << "serverlist"
+                                     << "GET"
+                                     << "/v2/api/client/entry" << QByteArray();
+        QTest::newRow("ipv4 check") << "ipv4"
+                                    << "ipv4"
+                                    << "GET"
+                                    << "/v2/api/client/ptr" << QByteArray();
     }
 
     void requestsOnTheWire()
@@ -212,6 +253,12 @@ private slots:
         } else if (call == "login-plus") {
             api.requestUserCredentials("plus+user@qarn.test", "plus-pass");
             answer = &login;
+        } else if (call == "login-percent") {
+            api.requestUserCredentials("per%41cent", "percent-pass");
+            answer = &login;
+        } else if (call == "feedback-percent") {
+            api.requestConnectionFeedback("qarn-encoding", "x%41y%2B@example.com", false, "slow");
+            answer = &feedback;
         } else if (call == "ipv6") {
             api.requestSetIPv6("qarn-encoding", kPassword, false);
             answer = &ipv6;
@@ -250,6 +297,76 @@ private slots:
         }
     }
 
+    // A redirect is followed on its own origin only, and the reply is still known by its request:
+    // answered through the request's signal and kept out of the log like the direct reply.
+    void redirects_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<bool>("sameOrigin");
+        QTest::newRow("login, same origin") << "login" << true;
+        QTest::newRow("login, another port") << "login" << false;
+        QTest::newRow("server list, same origin") << "serverlist" << true;
+        QTest::newRow("server list, another port") << "serverlist" << false;
+        QTest::newRow("setting, same origin") << "settings" << true;
+    }
+
+    void redirects()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(bool, sameOrigin);
+
+        QProcess other;
+        const quint16 otherPort = startEmulator(other, {});
+        auto stop = qScopeGuard([&other] {
+            other.kill();
+            other.waitForFinished(3000);
+        });
+        QVERIFY(otherPort != 0);
+
+        const bool login = endpoint == "login";
+        const QString path = login                    ? "/v2/api/client/"
+                             : endpoint == "settings" ? "/v2/api/client/user"
+                                                      : "/v2/api/client/entry";
+        const QString target =
+            QStringLiteral("https://localhost:%1%2?moved=1").arg(sameOrigin ? m_port : otherPort).arg(path);
+        control("PUT", "/endpoints/" + endpoint,
+                {{"status", 307}, {"headers", QJsonObject{{"Location", target}}}, {"times", 1}});
+
+        NetworkApi api(config());
+        QSignalSpy loginDone(&api, &NetworkApi::requestUserCredentialsFinished);
+        QSignalSpy listDone(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        QSignalSpy settingDone(&api, qOverload<bool, int>(&NetworkApi::requestSetIPv6Finished));
+        QSignalSpy& done = login ? loginDone : endpoint == "settings" ? settingDone : listDone;
+        LogCapture log;
+        if (login) {
+            api.requestUserCredentials("qarn-encoding", kPassword);
+        } else if (endpoint == "settings") {
+            api.requestSetIPv6("qarn-encoding", kPassword, true);
+        } else {
+            api.requestAllDataCenterServers();
+        }
+        QVERIFY(done.wait(10000));
+        QCOMPARE(done.count(), 1);
+
+        const QJsonArray here = requests(endpoint);
+        if (sameOrigin) {
+            QCOMPARE(done.first(), (QVariantList{true, 0}));
+            QCOMPARE(here.size(), 2);
+            QCOMPARE(here.last().toObject().value("query").toString(), QStringLiteral("moved=1"));
+            QCOMPARE(bodyOf(here.last().toObject()), bodyOf(here.first().toObject())); // 307 keeps the body
+            if (endpoint != "settings") { // a setting's reply is logged, its body holds no account data
+                QVERIFY2(log.matching("{NetworkApi}").isEmpty(), qPrintable(log.lines().join('\n')));
+            }
+        } else {
+            QCOMPARE(done.first(), (QVariantList{false, int(QNetworkReply::InsecureRedirectError)}));
+            QCOMPARE(here.size(), 1);
+            QCOMPARE(requests(QString(), otherPort).size(), 0);
+        }
+        for (const QString& line : log.lines()) {
+            QVERIFY2(!line.contains("encoding@qarn.test") && !line.contains("datacenters"), qPrintable(line));
+        }
+    }
+
     void supportMessageCarriesAFewMegabytes()
     {
         NetworkApi api(config(20000));
@@ -267,7 +384,8 @@ private slots:
 
         const QJsonObject recorded = lastRequest("support");
         const QByteArray body = bodyOf(recorded);
-        const QByteArray expectedStart = "username=qarn-encoding&email=tester@qarn.test&message=It%20drops&archive=";
+        const QByteArray expectedStart =
+            "username=qarn-encoding&email=tester@qarn.test&message=It%20drops&archive=";
         QVERIFY(body.startsWith(expectedStart));
         QVERIFY(body.endsWith("&settings%5Bkillswitch%5D=1&z=True"));
         QVERIFY(!recorded.contains("form_error"));
@@ -292,6 +410,12 @@ private slots:
         QCOMPARE(wrong.at(0).toBool(), false);
         QCOMPARE(wrong.at(1).toInt(), int(QNetworkReply::AuthenticationRequiredError));
         QVERIFY(api.apiIsAvailable()); // 401 is below 500
+
+        // An expired subscription: an error status without a code of its own.
+        api.requestUserCredentials("qarn-expired", "expired-pass");
+        QVERIFY(login.wait(10000));
+        QCOMPARE(login.takeFirst(), (QVariantList{false, int(QNetworkReply::UnknownContentError)}));
+        QVERIFY(!api.userInfo().valid());
 
         api.requestWireguardKeySet("qarn-ratelimited", "ratelimit-pass", QString(), kKey);
         QVERIFY(key.wait(10000));
@@ -377,6 +501,105 @@ private slots:
         QCOMPARE(ipv4.count(), 1);
         QCOMPARE(ipv4.first().at(0).toBool(), false);
         QCOMPARE(requests("ipv4").size(), 10);
+
+        // A new check counts its tries from one again.
+        api.requestIpv4Address();
+        QVERIFY(ipv4.wait(15000));
+        QCOMPARE(ipv4.count(), 2);
+        QCOMPARE(requests("ipv4").size(), 20);
+    }
+
+    // Both families share one retry slot: the first time it runs, it runs both pending retries.
+    void pendingRetriesShareTheSlot()
+    {
+        NetworkApiConfig c = config();
+        c.addressCheckRetryMs = 60000; // only the direct call below can run them in time
+        NetworkApi api(c);
+        QSignalSpy ipv4(&api, &NetworkApi::requestIpv4AddressFinished);
+        QSignalSpy ipv6(&api, &NetworkApi::requestIpv6AddressFinished);
+        api.scheduleIpv4CheckRestart();
+        api.scheduleIpv6CheckRestart();
+        QVERIFY(QMetaObject::invokeMethod(&api, "timeoutEvent"));
+        QTRY_VERIFY_WITH_TIMEOUT(ipv4.count() == 1 && ipv6.count() == 1, 10000);
+        QCOMPARE(ipv4.first().at(1).toString(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(ipv6.first().at(1).toString(), QStringLiteral("::1"));
+    }
+
+    // The lookup waits for the check delay and asks for the status host until the API has
+    // answered, then for a name of the checker's own choice.
+    void internetCheck()
+    {
+        QStringList looked;
+        QElapsedTimer sinceRequest;
+        qint64 waited = -1;
+        NetworkApiConfig c = config();
+        c.checkDelayMs = 300;
+        c.statusHost = QStringLiteral("status.qarn.test");
+        c.hostLookup = [&](const QString& name) {
+            looked.append(name);
+            waited = sinceRequest.elapsed();
+            return looked.size() == 1;
+        };
+        NetworkApi api(c);
+        QSignalSpy done(&api, &NetworkApi::requestCheckInternetConnectionFinished);
+
+        sinceRequest.start();
+        api.requestCheckInternetConnection();
+        QVERIFY(looked.isEmpty());
+        QVERIFY(done.wait(5000));
+        QCOMPARE(looked, QStringList{"status.qarn.test"});
+        QVERIFY2(waited >= 300, qPrintable(QString::number(waited)));
+        QCOMPARE(done.takeFirst(), (QVariantList{true, false}));
+
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QVERIFY(api.apiIsAvailable());
+        api.requestCheckInternetConnection();
+        QVERIFY(done.wait(5000));
+        QCOMPARE(looked.last(), QString());
+        QCOMPARE(done.takeFirst(), (QVariantList{false, false}));
+    }
+
+    // A failed server list is reported without touching the catalogue or the API's state.
+    void failedServerListKeepsTheCatalogue()
+    {
+        NetworkApi api(config());
+        QSignalSpy list(&api, &NetworkApi::requestAllDataCenterServersFinished);
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        const DataCenterList before = api.dataCenterList();
+        QVERIFY(!before.isEmpty());
+
+        control("PUT", "/endpoints/serverlist", {{"status", 503}, {"body", R"({"success": true})"}});
+        api.requestAllDataCenterServers();
+        QVERIFY(list.wait(10000));
+        QCOMPARE(list.last(), (QVariantList{false, int(QNetworkReply::ServiceUnavailableError)}));
+        QVERIFY(api.dataCenterList() == before);
+        QVERIFY(api.apiIsAvailable()); // kept from the good reply, though 503 would say otherwise
+    }
+
+    // A reply body is logged whole up to 100 bytes, else cut there and marked.
+    void replyLogCutsLongBodies()
+    {
+        NetworkApi api(config());
+        QSignalSpy feedback(&api, &NetworkApi::requestConnectionFeedbackFinished);
+        const QByteArray exact = "{\"success\":false,\"message\":\"" + QByteArray(100 - 30, 'x') + "\"}";
+        const QByteArray longer = exact.left(99) + QByteArray(51, 'y');
+        QCOMPARE(exact.size(), 100);
+        QCOMPARE(longer.size(), 150);
+        for (const QByteArray& body : {exact, longer}) {
+            LogCapture log;
+            control("PUT", "/endpoints/feedback", {{"status", 200}, {"body", QString::fromLatin1(body)}});
+            api.requestConnectionFeedback("qarn-encoding", "e@x", true, "m");
+            QVERIFY(feedback.wait(10000));
+            const QStringList lines = log.matching("{NetworkApi}");
+            QCOMPARE(lines.size(), 1);
+            const int at = log.lines().indexOf(lines.first());
+            QCOMPARE(log.lines().value(at + 1), body.size() <= 100
+                                                    ? QString::fromLatin1(body)
+                                                    : QString::fromLatin1(body.left(100)) + "...");
+        }
     }
 
     void delayedReplyIsCutOff()
@@ -494,7 +717,8 @@ private slots:
         QVERIFY(api.dataCenterList().size() >= 3);
         QCOMPARE(api.dataCenterList().first().serverList().first().load(), 50);
         QVERIFY(check.wait(30000));
-        QCOMPARE(check.first().at(1).toBool(), true); // the maintenance pings' verdict
+        // The built-in centres outside "se" lie on loopback and answer: online, from the pings.
+        QCOMPARE(check.first(), (QVariantList{true, true}));
 
         api.loadPreinstalledUserCredentials();
         QCOMPARE(login.last(), (QVariantList{true, 0}));
@@ -505,17 +729,27 @@ private slots:
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("value");
-        QTest::newRow("nb_NO") << "nb_NO" << "no";
-        QTest::newRow("nn_NO") << "nn_NO" << "no";
-        QTest::newRow("sv_SE") << "sv_SE" << "sv";
-        QTest::newRow("en_US") << "en_US" << "en";
+        QTest::newRow("nb_NO") << "nb_NO"
+                               << "no";
+        QTest::newRow("en_NO, which the toolkit knows only as en_US") << "en_NO"
+                                                                      << "no";
+        QTest::newRow("en_NO as the system names it") << "en_NO.UTF-8"
+                                                      << "no";
+        QTest::newRow("nb without a territory") << "nb"
+                                                << "no";
+        QTest::newRow("sv_SE") << "sv_SE.UTF-8"
+                               << "sv";
+        QTest::newRow("de_DE with a modifier") << "de_DE@euro"
+                                               << "de";
+        QTest::newRow("en_US") << "en_US"
+                               << "en";
     }
 
     void localeHeader()
     {
         QFETCH(QString, locale);
         QFETCH(QString, value);
-        QCOMPARE(NetworkApi::localeHeaderValue(QLocale(locale)), value);
+        QCOMPARE(NetworkApi::localeHeaderValue(locale), value);
     }
 };
 
