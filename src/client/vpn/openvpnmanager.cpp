@@ -58,6 +58,8 @@ OpenVpnManager::OpenVpnManager(const QString& username, const QString& password,
       server(new QTcpServer(this))
 {
     holdReleaseTimer.setSingleShot(true);
+    // A coarse timer may fire up to 5 % early.
+    holdReleaseTimer.setTimerType(Qt::PreciseTimer);
     connect(&holdReleaseTimer, &QTimer::timeout, this, &OpenVpnManager::onReleaseSuccessReply);
     // Connected once: a re-listen must not hand one connection to the handler twice.
     connect(server, &QTcpServer::acceptError, this,
