@@ -14,6 +14,9 @@ namespace Tunnel {
 
 namespace {
 
+const char* const dnsParseError =
+    "{Parser} PUSH: DNS parse error: Unable to identify IP protocol of the address:";
+
 void putAddress(QHostAddress& primary, QHostAddress& secondary, const QString& text)
 {
     // A third server overwrites the second.
@@ -34,8 +37,7 @@ bool readDhcpOption(const QStringList& values, DNS& dns)
             } else if (Utils::isIPv6(value)) {
                 putAddress(dns.ipv6Primary, dns.ipv6Secondary, value);
             } else {
-                qWarning() << "{Parser} PUSH: DNS parse error: Unable to identify IP protocol of the address:"
-                           << value;
+                qWarning() << dnsParseError << value;
                 return false;
             }
         }
@@ -43,8 +45,7 @@ bool readDhcpOption(const QStringList& values, DNS& dns)
     }
     // A "dhcp-option" without any value.
     if (values.size() == 1 && kind == QLatin1String("exist")) {
-        qWarning() << "{Parser} PUSH: DNS parse error: Unable to identify IP protocol of the address:"
-                   << kind;
+        qWarning() << dnsParseError << kind;
         return false;
     }
     return true;
