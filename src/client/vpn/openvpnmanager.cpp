@@ -17,6 +17,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <optional>
+
 namespace Qarnet {
 namespace Qarn {
 
@@ -43,6 +45,21 @@ QString quoted(const QString& value)
 bool breaksLine(const QString& value)
 {
     return value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n')) || value.contains(QChar(0));
+}
+
+// The text after a line's prefix; a missing prefix is logged and gives nothing, a repeated one
+// is logged and the first part counts.
+std::optional<QString> bodyAfter(const QString& line, const QString& prefix, const char* handler)
+{
+    const QStringList parts = line.split(prefix, Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        qDebug() << "\t" << handler << "Wrong message format:" << qUtf8Printable(prefix) << "was not found.";
+        return std::nullopt;
+    }
+    if (parts.size() > 1)
+        qDebug() << "\t" << handler << "Wrong message format:" << qUtf8Printable(prefix)
+                 << "appeared more than once:" << parts.size();
+    return parts.first();
 }
 
 } // namespace
@@ -356,22 +373,13 @@ void OpenVpnManager::socketHandler(const QString& line)
 
 void OpenVpnManager::bytecountHandler(const QString& line)
 {
-    const QStringList parts = line.split(QStringLiteral(">BYTECOUNT:"), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) {
-        qDebug() << "\t"
-                 << "{OpenVpnManager} bytecountHandler: Wrong message format:"
-                 << ">BYTECOUNT:"
-                 << "was not found.";
+    const std::optional<QString> body =
+        bodyAfter(line, QStringLiteral(">BYTECOUNT:"), "{OpenVpnManager} bytecountHandler:");
+    if (!body)
         return;
-    }
-    if (parts.size() > 1)
-        qDebug() << "\t"
-                 << "{OpenVpnManager} bytecountHandler: Wrong message format:"
-                 << ">BYTECOUNT:"
-                 << "appeared more than once:" << parts.size();
-    const QStringList fields = parts.first().split(QLatin1Char(','));
+    const QStringList fields = body->split(QLatin1Char(','));
     if (fields.size() != 2) {
-        qDebug() << "{OpenVpnManager} Bytecount handler: Unexpected message format: Message body:" << parts;
+        qDebug() << "{OpenVpnManager} Bytecount handler: Unexpected message format: Message body:" << fields;
         return;
     }
     emit bytecount(fields.at(0).toLongLong(), fields.at(1).toLongLong());
@@ -493,20 +501,10 @@ void OpenVpnManager::logHandler(const QString& line)
         emit assignIpError();
         return;
     }
-    const QStringList parts = line.split(QStringLiteral(">LOG:"), Qt::SkipEmptyParts);
-    if (parts.isEmpty()) {
-        qDebug() << "\t"
-                 << "LogParser: Wrong message format:"
-                 << ">LOG:"
-                 << "was not found.";
+    const std::optional<QString> body = bodyAfter(line, QStringLiteral(">LOG:"), "LogParser:");
+    if (!body)
         return;
-    }
-    if (parts.size() > 1)
-        qDebug() << "\t"
-                 << "LogParser: Wrong message format:"
-                 << ">LOG:"
-                 << "appeared more than once:" << parts.size();
-    const QStringList fields = parts.first().split(QLatin1Char(','));
+    const QStringList fields = body->split(QLatin1Char(','));
     if (fields.size() < 3) {
         qWarning() << "\t"
                    << "LogParser: Unexpected log message format: Unsupported number of fields. "
