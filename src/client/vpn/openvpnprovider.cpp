@@ -10,10 +10,6 @@
 #include <QRegularExpression>
 #include <QtDebug>
 
-#ifndef QARN_TLS_CRYPT_SERVER_ADDRESS
-#define QARN_TLS_CRYPT_SERVER_ADDRESS ""
-#endif
-
 namespace Qarnet {
 namespace Qarn {
 

@@ -237,6 +237,81 @@ private slots:
         QCOMPARE(configurationsLeft(), QStringList());
     }
 
+    // Lines as openvpn 2.6 sends them over the management connection, one session each; the
+    // words expected line by line.
+    void processLog_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("words");
+
+        QTest::newRow("connection and status")
+            << QStringList{QStringLiteral("1798332288,D,MANAGEMENT: CMD 'log on all'"),
+                           QStringLiteral("END"),
+                           QStringLiteral(">LOG:1798332288,,MANAGEMENT: >STATE:1798332288,AUTH,,,,,,"),
+                           QStringLiteral(">STATE:1798332288,AUTH,,,,,,"),
+                           QStringLiteral(">LOG:1798332288,,MANAGEMENT: >STATE:1798332288,GET_CONFIG,,,,,,"),
+                           QStringLiteral(
+                               ">LOG:1798332288,,MANAGEMENT: >STATE:1798332288,ASSIGN_IP,,10.8.0.2,,,,"),
+                           QStringLiteral(">LOG:1798332288,I,Initialization Sequence Completed"),
+                           QStringLiteral(">LOG:1798332288,D,MANAGEMENT: CMD 'status'"),
+                           QStringLiteral("OpenVPN STATISTICS"),
+                           QStringLiteral("Updated,2026-12-27 00:44:48"),
+                           QStringLiteral("TCP/UDP read bytes,3224"),
+                           QStringLiteral("Auth read bytes,0"),
+                           QStringLiteral(">LOG:1798332289,I,Exiting due to fatal error"),
+                           QStringLiteral("END"),
+                           QStringLiteral(">LOG:1798332289,I,Exiting due to fatal error")}
+            << QStringList{QString(),
+                           QString(),
+                           QStringLiteral("management_auth"),
+                           QString(),
+                           QStringLiteral("management_get_config"),
+                           QStringLiteral("management_assign_ip"),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QString(),
+                           QStringLiteral("fatal_error")};
+        QTest::newRow("failed login")
+            << QStringList{QStringLiteral(">LOG:1798332290,,MANAGEMENT: >STATE:1798332290,AUTH,,,,,,"),
+                           QStringLiteral(">LOG:1798332290,,AUTH: Received control message: AUTH_FAILED"),
+                           QStringLiteral(">PASSWORD:Verification Failed: 'Auth'"),
+                           QStringLiteral(
+                               ">LOG:1798332290,,MANAGEMENT: >STATE:1798332290,EXITING,auth-failure,,,,,"),
+                           QStringLiteral("MANAGEMENT: >STATE:1798332290,AUTH,AUTH_FAILED,,,,,")}
+            << QStringList{QStringLiteral("management_auth"), QStringLiteral("auth_error"), QString(),
+                           QString(), QStringLiteral("management_auth")};
+        // openvpn writes these phrases with capitals.
+        QTest::newRow("errors")
+            << QStringList{QStringLiteral(">LOG:1798332291,I,Initialization Sequence Completed With Errors"),
+                           QStringLiteral(
+                               ">LOG:1798332291,I,write UDPv4: No buffer space available (fd=6,code=105)"),
+                           QStringLiteral("2026-12-27 00:44:50 Exiting due to fatal error"),
+                           QStringLiteral("initialization sequence completed with errors"),
+                           QStringLiteral(">LOG:1798332291,W,ERROR: Linux route add command failed")}
+            << QStringList{QStringLiteral("init_error"), QStringLiteral("buffer_error"),
+                           QStringLiteral("fatal_error"), QStringLiteral("init_error"), QString()};
+    }
+
+    void processLog()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, words);
+        OpenVpnProvider provider(*m_settings);
+        // The engine calls it through the provider base.
+        Qarnet::Qarn::VpnProviderBase& base = provider;
+        bool inStatistics = false;
+        QStringList got;
+        for (const QString& line : lines)
+            got << base.processLog(line, inStatistics);
+        QCOMPARE(got, words);
+        QVERIFY(!inStatistics);
+    }
+
     void emptyLogPathGivesNoPath()
     {
         OpenVpnProvider provider(*m_settings);
