@@ -29,7 +29,9 @@ std::vector<ChildProcess*> processList;
 // Runs in the forked child: only async-signal-safe calls from here to exec.
 [[noreturn]] void execChild(char* const* argv, char* const* envp, int errorFd)
 {
-    struct sigaction dfl{};
+    struct sigaction dfl
+    {
+    };
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig) {
@@ -187,8 +189,7 @@ void logRunning(const ArgumentList& args, pid_t pid)
 
 void logFailed(const ArgumentList& args, const std::string& error)
 {
-    Log::errorMsg(kObjectName,
-                  "Cannot launch '" + (args.empty() ? std::string() : args[0]) + "': " + error);
+    Log::errorMsg(kObjectName, "Cannot launch '" + (args.empty() ? std::string() : args[0]) + "': " + error);
 }
 
 std::unique_ptr<boost::asio::signal_set> g_exitSignals;
@@ -224,8 +225,7 @@ bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, S
     if (pid < 0) {
         logFailed(args, error);
         if (command) {
-            CommandThread::pushReplyToQueue(command->commandState(true, kLaunchFailedStatus));
-            CommandThread::pushReplyToQueue(command->commandState(false, kLaunchFailedStatus));
+            replyLaunchFailed(*command);
         }
         return false;
     }
@@ -233,6 +233,12 @@ bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, S
     std::lock_guard<std::mutex> lock(io_mutex);
     processList.push_back(new ChildProcess(command, session, pid));
     return true;
+}
+
+void ChildProcess::replyLaunchFailed(const Command& command)
+{
+    CommandThread::pushReplyToQueue(command.commandState(true, kLaunchFailedStatus));
+    CommandThread::pushReplyToQueue(command.commandState(false, kLaunchFailedStatus));
 }
 
 bool ChildProcess::runChildProcessDetached(const ArgumentList& args)
@@ -279,9 +285,9 @@ void ChildProcess::checkProcessList(bool verbose)
             const pid_t r = waitNoIntr(record->m_pid, &status, WNOHANG);
             if (r == record->m_pid) {
                 ended = true;
-                record->m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                record->m_exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
                                      : WIFSIGNALED(status) ? WTERMSIG(status)
-                                                            : status;
+                                                           : status;
             } else if (r < 0) {
                 // Asking failed (the child is no longer ours to wait for): finish the record
                 // rather than keep it for ever.
@@ -352,8 +358,8 @@ bool ChildProcess::terminateProcessByName(const std::string& commandName)
         if (kill(record->m_pid, SIGKILL) == 0) {
             killed = true;
         } else {
-            Log::errorMsg(kObjectName, "Cannot kill pid " + std::to_string(record->m_pid) + ": " +
-                                           std::strerror(errno));
+            Log::errorMsg(kObjectName,
+                          "Cannot kill pid " + std::to_string(record->m_pid) + ": " + std::strerror(errno));
         }
     }
     return killed;

@@ -27,6 +27,9 @@ public:
     // command stays with the caller, and the request still gets a STARTED and a FINISHED line
     // with status 127, so that a client waiting for the FINISHED line is released.
     static bool runChildProcess(const ArgumentList& args, Command* command, Session* session);
+    // Answers a request that starts no child as a failed launch is answered: STARTED then
+    // FINISHED, both with status 127.
+    static void replyLaunchFailed(const Command& command);
     // Starts a child nobody waits for; it leaves no zombie behind.
     static bool runChildProcessDetached(const ArgumentList& args);
     // Starts a child and blocks until it has ended; its status is not looked at.
@@ -50,7 +53,6 @@ private:
     int m_exitCode = 0;
     int m_state = 0; // 0 registered, 1 STARTED queued, 2 ended
     bool m_startedReplied = false;
-
 };
 
 } // namespace Qarnet::Daemon

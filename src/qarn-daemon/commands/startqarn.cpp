@@ -1,6 +1,7 @@
 // The startqarn command: starts openvpn or wgward for the GUI's connection.
 #include "qarn-daemon/commands/startqarn.h"
 
+#include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/log.h"
 #include "qarn-daemon/platform.h"
 
@@ -330,16 +331,16 @@ bool StartQarn::runOpenVPN(Session* session)
     }
     const std::string config = checkedCopy(token(2), &StartQarn::checkOpenVpnConfiguration);
     if (config.empty()) {
-        return false;
+        return refused();
     }
     // The management password file needs no check of its content: it is only compared.
     const std::string password = checkedCopy(token(3), nullptr);
     if (password.empty()) {
-        return false;
+        return refused();
     }
     const std::string log = checkedLogFile(token(4));
     if (log.empty()) {
-        return false;
+        return refused();
     }
     const ArgumentList args = {
         Platform::openVpnPath(), "--config",          config,         "--management",
@@ -353,7 +354,7 @@ bool StartQarn::runWireGuard(Session* session)
     Log::infoMsg(objectName(), "Run WireGuard");
     const std::string config = checkedCopy(token(2), &StartQarn::checkWireGuardConfiguration);
     if (config.empty()) {
-        return false;
+        return refused();
     }
     const ArgumentList args = {Platform::wireGuardPath(),
                                "--log",
@@ -366,6 +367,13 @@ bool StartQarn::runWireGuard(Session* session)
                                "--wg-log",
                                Platform::programLocationDir() + "/" + "wg-qarn-connection.log"};
     return runAsync(args, session);
+}
+
+bool StartQarn::refused()
+{
+    // The engine waits for this request's FINISHED line: answer it as a failed launch.
+    ChildProcess::replyLaunchFailed(*this);
+    return false;
 }
 
 std::string StartQarn::checkedCopy(const std::string& path, bool (*check)(const std::string&, std::string&))

@@ -31,6 +31,8 @@ public:
     static bool checkWireGuardConfiguration(const std::string& text, std::string& problem);
 
 private:
+    // A refused file: the reason is logged; the request is answered with status 127.
+    bool refused();
     // Both give the name under which the tunnel program opens the file the daemon checked and
     // holds open (under /proc/<daemon>/fd), or empty after logging why not.
     // A root-only copy, without a name on disk, of a file the client owns.

@@ -247,11 +247,14 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
     ASSERT_GE(::inotify_add_watch(watch, foreign.c_str(), IN_OPEN), 0);
     ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
 
+    // A refused file is answered as a failed launch, so that the engine stops waiting; a request
+    // too short to be a command stays unanswered.
     struct Case
     {
         const char* what;
         std::string line;
         const char* logged;
+        bool answered = true;
     } cases[] = {
         {"an up directive",
          "startqarn openvpn " + inQuotes(withUp) + " " + inQuotes(password) + " " + inQuotes(logFile),
@@ -273,18 +276,24 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
         {"a WireGuard hook", "startqarn wireguard " + inQuotes(hooked) + " x y",
          "setting 'PostUp' is not allowed"},
         {"too few tokens", "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password),
-         "Arguments are missed"},
+         "Arguments are missed", false},
     };
     std::uint64_t id = 1;
+    std::vector<std::string> expected;
     for (const auto& c : cases) {
         ASSERT_TRUE(daemon.send(id, c.line)) << c.what;
         EXPECT_TRUE(daemon.waitForLog(c.logged, 5s)) << c.what;
+        if (c.answered) {
+            expected.push_back(reply(id, "openvpn", true, 127));
+            expected.push_back(reply(id, "openvpn", false, 127));
+        }
         ++id;
     }
+    EXPECT_TRUE(daemon.waitForReply(expected.back(), 5s));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(daemon.calls("openvpn").empty());
     EXPECT_EQ(daemon.calls("wgward").size(), 1u); // only the start-up terminate
-    EXPECT_TRUE(daemon.replies().empty());
+    EXPECT_EQ(daemon.replies(), expected);
     EXPECT_EQ(readFile(outside), kConfig);
     char events[4096];
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "a refused file was opened";
