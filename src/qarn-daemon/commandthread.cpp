@@ -5,6 +5,7 @@
 #include "qarn-daemon/command.h"
 #include "qarn-daemon/commands.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/readiness.h"
 #include "qarn-daemon/sessionlist.h"
 
 #include <memory>
@@ -116,6 +117,8 @@ void CommandThread::onTimer(const boost::system::error_code& error)
     // Outside our mutex: running a command takes the child-list mutex.
     if (command && Commands::runCommand(command.get(), nullptr)) {
         command.release(); // a child-process record owns it now
+    } else if (command) {
+        Readiness::commandEnded(*command);
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);

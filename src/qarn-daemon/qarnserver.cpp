@@ -5,8 +5,12 @@
 #include "qarn-daemon/commands/killswitchcontroller.h"
 #include "qarn-daemon/commands/stopqarn.h"
 #include "qarn-daemon/commandthread.h"
+#include "qarn-daemon/instancelock.h"
 #include "qarn-daemon/ipc/ipccontroller.h"
+#include "qarn-daemon/linux/servicenotifier.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/platform.h"
+#include "qarn-daemon/readiness.h"
 #include "qarn-daemon/sessionipc.h"
 #include "qarn-daemon/sessionlist.h"
 
@@ -41,6 +45,22 @@ boost::asio::io_context& QarnServer::globalIoContext()
 
 int QarnServer::start()
 {
+    // Before anything else: a second daemon would end the first one's WireGuard tunnel in its
+    // start-up tear-down and then run on without a channel.
+    std::string lockError;
+    switch (InstanceLock::acquire(Platform::instanceLockPath(), lockError)) {
+    case InstanceLock::Result::Taken:
+        break;
+    case InstanceLock::Result::Held:
+        Log::errorMsg(kObjectName, "Another daemon is running");
+        return 1;
+    case InstanceLock::Result::Failed:
+        Log::errorMsg(kObjectName,
+                      "Cannot take the lock '" + Platform::instanceLockPath() + "': " + lockError);
+        return 1;
+    }
+
+    ServiceNotifier::initialize();
     // A client that goes away mid-write must not end the daemon.
     std::signal(SIGPIPE, SIG_IGN);
 
@@ -72,9 +92,13 @@ int QarnServer::start()
     }
     Log::infoMsg(kObjectName, "Starting I/O");
 
+    // Ready for the service manager once the persistent kill switch is in force: the units that
+    // bring the network up wait for that.
     if (KillswitchController::isPersitentRequired()) {
+        Readiness::awaitRequest(KillswitchController::kBlockFirewallId);
         KillswitchController::persitentBlock(false);
     }
+    Readiness::startupDone();
 
     runIoContext(*m_ioc);
 

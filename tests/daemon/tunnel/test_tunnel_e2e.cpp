@@ -5,6 +5,7 @@
 #include "managementserver.h"
 #include "support/netnstestbed.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,6 +105,60 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
     for (const auto& line : management.lines()) {
         EXPECT_EQ(line.find("Verification Failed"), std::string::npos) << line;
     }
+}
+
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// The service manager keeps the tunnel program running while it restarts the daemon, and the
+// engine sends SIGHUP on every recovery: openvpn then reads its files again by the names it got.
+TEST(TunnelEndToEnd, OpenVpnRestartsOnSighupAfterTheDaemonRestarted)
+{
+    NetnsTestbed testbed("tunnel-restart");
+    ASSERT_TRUE(testbed.up());
+    DaemonHarness::Options options;
+    options.standIns = false;
+    options.realOpenVpn = true;
+    options.netns = testbed.clientNs();
+    DaemonHarness daemon(options);
+    ASSERT_TRUE(daemon.start()) << daemon.error();
+    ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
+                                testbed.value("OVPN_PASSWORD"));
+    ASSERT_TRUE(management.listening());
+    management.start();
+    const std::string dir = daemon.workDir() + "/client";
+    const std::string config = dir + "/qarn.ovpn";
+    const std::string password = dir + "/mgmt pass";
+    const std::string log = dir + "/openvpn.log";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && printf 'mgmt secret\\n' > '" + password + "' && : > '" +
+                           log + "'")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(testbed.writeOpenVpnConfig("udp", config));
+    ASSERT_TRUE(daemon.send(1, "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " +
+                                   inQuotes(log)));
+    ASSERT_TRUE(waitForText(log, "Initialization Sequence Completed", 20s)) << readFile(log) << daemon.log();
+    const auto pids = daemon.processesOf(daemon.programDir() + "/openvpn");
+    ASSERT_EQ(pids.size(), 1u);
+
+    ASSERT_TRUE(daemon.restart()) << daemon.error();
+    ASSERT_EQ(::kill(pids[0], SIGHUP), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (occurrences(readFile(log), "Initialization Sequence Completed") < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::string text = readFile(log);
+    EXPECT_EQ(occurrences(text, "Initialization Sequence Completed"), 2u) << text;
+    EXPECT_EQ(text.find("Error opening configuration file"), std::string::npos) << text;
+    EXPECT_EQ(daemon.processesOf(daemon.programDir() + "/openvpn"), pids);
+    EXPECT_EQ(testbed.runInClient("ping -q -c 1 -W 2 10.8.0.1 >/dev/null"), 0);
 }
 
 TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)

@@ -125,11 +125,11 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.end() - 1),
               (std::vector<std::string>{"--management-query-passwords", "--management-client",
                                         "--management-hold", "--log-append"}));
-    // openvpn opens what the daemon checked and holds: a root-only copy of the configuration and
-    // of the password file, and the client's log file itself.
-    const std::string held = "/proc/" + std::to_string(daemon.daemonPid()) + "/fd/";
+    // openvpn opens what the daemon checked, through descriptors it inherited (so the names
+    // outlive the daemon): a root-only copy of the configuration and of the password file, and
+    // the client's log file itself.
     for (const size_t i : {2, 6, 11}) {
-        EXPECT_EQ(args[i].rfind(held, 0), 0u) << args[i];
+        EXPECT_EQ(args[i].rfind("/dev/fd/", 0), 0u) << args[i];
     }
     EXPECT_EQ(daemon.calledConfig("openvpn", 0), kConfig);
     EXPECT_EQ(daemon.calledConfigStat("openvpn", 0), "0 600\n");
@@ -147,7 +147,7 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     EXPECT_EQ(std::vector<std::string>(run.begin(), run.begin() + 7),
               (std::vector<std::string>{wgward(), "--log", daemon.logDir() + "/wg-qarn-controller.log", "run",
                                         "-k", "notused", "-c"}));
-    EXPECT_EQ(run[7].rfind("/proc/" + std::to_string(daemon.daemonPid()) + "/fd/", 0), 0u) << run[7];
+    EXPECT_EQ(run[7].rfind("/dev/fd/", 0), 0u) << run[7];
     EXPECT_EQ(daemon.calledConfig("wgward", 1), kWireGuard);
     EXPECT_EQ(run[8], "--wg-log");
     EXPECT_EQ(run[9], daemon.programDir() + "/wg-qarn-connection.log");
