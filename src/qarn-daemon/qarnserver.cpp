@@ -14,6 +14,7 @@
 #include "qarn-daemon/sessionipc.h"
 #include "qarn-daemon/sessionlist.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
@@ -35,6 +36,7 @@ void runIoContext(boost::asio::io_context& ioc)
 } // namespace
 
 boost::asio::io_context* QarnServer::m_ioc = nullptr;
+boost::asio::io_context* QarnServer::m_pumpIoc = nullptr;
 
 QarnServer::~QarnServer() = default;
 
@@ -65,9 +67,16 @@ int QarnServer::start()
     std::signal(SIGPIPE, SIG_IGN);
 
     m_ioc = new boost::asio::io_context(4); // lives as long as the process
-    auto* sessions = new SessionList();     // so do the list and the pump
-    auto* pump = new CommandThread(*m_ioc, *sessions);
+    // The pump's timer runs on one thread of its own: a tick wakes that thread alone, not a
+    // second one of the shared context taking over its reactor.
+    m_pumpIoc = new boost::asio::io_context(1);
+    auto* sessions = new SessionList(); // the list and the pump live as long as the process too
+    auto* pump = new CommandThread(*m_pumpIoc, *sessions);
     ChildProcess::watchExits(*m_ioc);
+    std::thread pumpThread([]() {
+        const auto work = boost::asio::make_work_guard(*m_pumpIoc);
+        runIoContext(*m_pumpIoc);
+    });
     std::thread pumpStarter([pump]() { pump->run(); });
 
     StopQarn::wgHalt();
@@ -106,6 +115,7 @@ int QarnServer::start()
         thread.join();
     }
     m_ioThreads.clear();
+    pumpThread.join();
     pump->cancel();
     pumpStarter.join();
     Log::infoMsg(kObjectName, "Bye...");
@@ -116,6 +126,7 @@ void QarnServer::stop()
 {
     Log::infoMsg(kObjectName, "Stopping...");
     m_ioc->stop();
+    m_pumpIoc->stop();
     Log::infoMsg(kObjectName, "Exiting...");
 }
 

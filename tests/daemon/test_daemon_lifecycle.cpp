@@ -6,7 +6,9 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -49,6 +51,46 @@ TEST(DaemonLifecycle, SigtermEndsWithStatusZeroAfterFourLinesAndChildrenSurvive)
                                               "{QarnServer} Bye..."}));
     EXPECT_EQ(::kill(child, 0), 0) << "the child outlives the daemon";
     ::kill(child, SIGKILL);
+}
+
+// Context switches of every thread of the process so far.
+long contextSwitches(pid_t pid)
+{
+    long total = 0;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+        std::istringstream in(QarnTest::readFile(task.path().string() + "/status"));
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("ctxt_switches:") != std::string::npos) {
+                total += std::stol(line.substr(line.find(':') + 1));
+            }
+        }
+    }
+    return total;
+}
+
+// An idle daemon sleeps: no pump tick and no polling of a running child wakes any of its threads
+// (a 10 ms tick alone would make some 200 wake-ups in these 2 s).
+TEST(DaemonLifecycle, AnIdleDaemonSleepsAlsoWhileAChildRuns)
+{
+    DaemonProcess daemon;
+    const std::string pidFile = daemon.dir() + "/child.pid";
+    QarnTest::writeScript(daemon.dir() + "/update.sh", "echo $$ > " + pidFile + "; exec sleep 30");
+    ASSERT_TRUE(daemon.start({"--update-script", daemon.dir() + "/update.sh"}));
+    for (const bool childRuns : {false, true}) {
+        SCOPED_TRACE(childRuns ? "with a child running" : "idle");
+        LinkClient client(daemon.socketPath());
+        if (childRuns) {
+            ASSERT_TRUE(client.sendCmd("1,updates check"));
+            ASSERT_EQ(client.replies(1), std::vector<std::string>{"1,updates::STARTED::status::0"});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const long before = contextSwitches(daemon.pid());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        EXPECT_LT(contextSwitches(daemon.pid()) - before, 20);
+    }
+    if (QarnTest::waitFor([&]() { return !QarnTest::readFile(pidFile).empty(); })) {
+        ::kill(std::stoi(QarnTest::readFile(pidFile)), SIGKILL);
+    }
 }
 
 TEST(DaemonLifecycle, BannerAndStartOrder)
