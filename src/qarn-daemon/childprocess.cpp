@@ -29,7 +29,8 @@ const char* const kObjectName = "ChildProcess";
 std::mutex io_mutex;
 std::vector<ChildProcess*> processList;
 
-// Closes the descriptors from first to last (both included).
+// Closes the descriptors from first to last (both included). Linux-only: close_range(2), with a
+// loop where the kernel lacks it.
 void closeRange(int first, int last)
 {
     if (first > last) {
@@ -133,6 +134,7 @@ pid_t spawn(const ArgumentList& args, bool detached, const ChildSetup& setup, st
     }
     envp.push_back(nullptr);
 
+    // Linux-only: pipe2(2), so that no other thread's child inherits either end.
     int errorPipe[2];
     int pidPipe[2] = {-1, -1};
     if (pipe2(errorPipe, O_CLOEXEC) != 0) {

@@ -14,6 +14,7 @@ namespace Qarnet::Daemon {
 namespace {
 const char* const kPkill = "/usr/bin/pkill";
 
+// Linux-only: the running program's path from /proc/self/exe.
 std::string readProgramDir()
 {
     std::error_code ec;
