@@ -10,6 +10,7 @@
 #include "qarn-daemon/readiness.h"
 #include "qarn-daemon/sessionlist.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Qarnet::Daemon {
@@ -124,6 +125,7 @@ void CommandThread::onTimer(const boost::system::error_code& error)
         m_ticking = true;
         m_childStarted = false;
     }
+    const auto tickStart = std::chrono::steady_clock::now();
     // Before our mutex: the scan holds the child-list mutex while it queues replies.
     ChildProcess::checkProcessList(false);
 
@@ -159,12 +161,14 @@ void CommandThread::onTimer(const boost::system::error_code& error)
 
     std::lock_guard<std::mutex> lock(m_mutex);
     m_ticking = false;
-    m_childStarted = m_childStarted || childStarted;
+    m_childStarted = childStarted;
     if (!m_running) {
         Log::infoMsg(kObjectName, "Cancelled");
     } else if (hasWork()) {
-        // Measured from the end of this tick: a slow tick delays the next one.
-        armAt(std::chrono::steady_clock::now() + kTick);
+        // Ticks start 10 ms apart, so the STARTED line of a child this tick started leaves 10 ms
+        // after its request was taken, however long the launch took; a tick longer than that is
+        // followed at once, never overlapped.
+        armAt(std::max(std::chrono::steady_clock::now(), tickStart + kTick));
     }
 }
 
