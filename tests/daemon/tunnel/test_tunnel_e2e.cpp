@@ -181,6 +181,13 @@ TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
             << "\nAllowedIPs = 0.0.0.0/0\nEndpoint = " << testbed.value("WG_ENDPOINT") << "\n";
     }
 
+    // The daemon's start-up terminate kills every other wgward of its folder: let it end first, as
+    // it has long ended by the time a GUI connects.
+    const std::string wgward = daemon.programDir() + "/vpn-controller/wgward/wgward";
+    for (int i = 0; i < 200 && !daemon.processesOf(wgward).empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(daemon.processesOf(wgward).empty());
     ASSERT_TRUE(daemon.send(1, "startqarn wireguard " + inQuotes(config) + " \"no-need\" \"no-need\""));
     ASSERT_TRUE(daemon.waitForReply("1,openvpn::STARTED::status::0", 5s));
     bool up = false;
