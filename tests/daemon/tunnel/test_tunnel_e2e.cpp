@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -41,20 +42,55 @@ std::string inQuotes(const std::string& s)
     return "\"" + s + "\"";
 }
 
+// The test bed, the daemon in its client namespace with the real openvpn, and the GUI's
+// management server there.
+struct OpenVpnBed
+{
+    explicit OpenVpnBed(const std::string& name) : testbed(name), daemon(options(testbed)) {}
+
+    static DaemonHarness::Options options(const NetnsTestbed& bed)
+    {
+        DaemonHarness::Options options;
+        options.standIns = false;
+        options.realOpenVpn = true;
+        options.netns = bed.clientNs();
+        return options;
+    }
+
+    // False with the reason in why.
+    bool start(std::string& why)
+    {
+        if (!testbed.up()) {
+            why = "no test bed";
+            return false;
+        }
+        if (!daemon.start()) {
+            why = daemon.error();
+            return false;
+        }
+        management = std::make_unique<ManagementServer>(
+            testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"), testbed.value("OVPN_PASSWORD"));
+        if (!management->listening()) {
+            why = "the management server does not listen";
+            return false;
+        }
+        management->start();
+        return true;
+    }
+
+    NetnsTestbed testbed;
+    DaemonHarness daemon;
+    std::unique_ptr<ManagementServer> management;
+};
+
 TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
 {
-    NetnsTestbed testbed("tunnel-e2e");
-    ASSERT_TRUE(testbed.up());
-    DaemonHarness::Options options;
-    options.standIns = false;
-    options.realOpenVpn = true;
-    options.netns = testbed.clientNs();
-    DaemonHarness daemon(options);
-    ASSERT_TRUE(daemon.start()) << daemon.error();
-    ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
-                                testbed.value("OVPN_PASSWORD"));
-    ASSERT_TRUE(management.listening());
-    management.start();
+    OpenVpnBed bed("tunnel-e2e");
+    std::string why;
+    ASSERT_TRUE(bed.start(why)) << why;
+    auto& testbed = bed.testbed;
+    auto& daemon = bed.daemon;
+    auto& management = *bed.management;
 
     struct Kind
     {
@@ -120,18 +156,11 @@ size_t occurrences(const std::string& text, const std::string& what)
 // engine sends SIGHUP on every recovery: openvpn then reads its files again by the names it got.
 TEST(TunnelEndToEnd, OpenVpnRestartsOnSighupAfterTheDaemonRestarted)
 {
-    NetnsTestbed testbed("tunnel-restart");
-    ASSERT_TRUE(testbed.up());
-    DaemonHarness::Options options;
-    options.standIns = false;
-    options.realOpenVpn = true;
-    options.netns = testbed.clientNs();
-    DaemonHarness daemon(options);
-    ASSERT_TRUE(daemon.start()) << daemon.error();
-    ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
-                                testbed.value("OVPN_PASSWORD"));
-    ASSERT_TRUE(management.listening());
-    management.start();
+    OpenVpnBed bed("tunnel-restart");
+    std::string why;
+    ASSERT_TRUE(bed.start(why)) << why;
+    auto& testbed = bed.testbed;
+    auto& daemon = bed.daemon;
     const std::string dir = daemon.workDir() + "/client";
     const std::string config = dir + "/qarn.ovpn";
     const std::string password = dir + "/mgmt pass";
