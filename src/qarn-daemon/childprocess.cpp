@@ -121,7 +121,11 @@ pid_t spawn(const ArgumentList& args, bool detached, const ChildSetup& setup, st
     // The children's whole environment, built before the fork: the child may not allocate.
     std::vector<std::string> environment = ChildEnvironment::current();
     for (const auto& own : setup.environment) {
-        const std::string prefix = own.substr(0, own.find('=') + 1);
+        const auto equals = own.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            continue; // not a variable
+        }
+        const std::string prefix = own.substr(0, equals + 1);
         environment.erase(
             std::remove_if(environment.begin(), environment.end(),
                            [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; }),
