@@ -18,6 +18,7 @@ packages=(
     net-tools dbus-daemon gnome-keyring libsecret-tools xvfb xauth x11-utils imagemagick
     dunst libnotify-bin trayer dnsmasq-base tcpdump curl unzip util-linux
     jq python3
+    systemd
 )
 
 missing=()

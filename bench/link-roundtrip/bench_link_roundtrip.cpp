@@ -27,8 +27,8 @@ int main()
     std::vector<double> millis;
     std::srand(42);
     for (int id = 1; id <= 200; ++id) {
-        // A GUI's request comes at any moment of the pump's 10 ms period, not in step with the
-        // reply it just read: start each one at a random point of the period.
+        // A GUI's request comes at any moment, not in step with the reply it just read: start
+        // each one after a random pause of up to one tick.
         std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 10000));
         const std::string prefix = std::to_string(id) + ",updates::";
         const auto t0 = std::chrono::steady_clock::now();

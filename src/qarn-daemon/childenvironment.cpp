@@ -50,6 +50,16 @@ void ChildEnvironment::setEventKey(const std::string& key)
     vars.push_back(std::string(kEventKeyVariable) + "=" + key);
 }
 
+void ChildEnvironment::unsetVariable(const std::string& name)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto& vars = s.variables;
+    for (auto it = vars.begin(); it != vars.end();) {
+        it = isVariable(*it, name.c_str()) ? vars.erase(it) : it + 1;
+    }
+}
+
 std::vector<std::string> ChildEnvironment::current()
 {
     (void)g_captured;

@@ -14,6 +14,8 @@ public:
     // Every child started from now on sees QARN_EVENT_KEY=key (also when the key is empty).
     // The daemon's own environment is never changed.
     static void setEventKey(const std::string& key);
+    // Children started from now on do not see the variable.
+    static void unsetVariable(const std::string& name);
     // A copy of the children's whole environment, "NAME=value" each.
     static std::vector<std::string> current();
 };

@@ -5,10 +5,13 @@
 #include "qarn-daemon/command.h"
 #include "qarn-daemon/commandthread.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/readiness.h"
 
 #include <boost/asio/signal_set.hpp>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -26,10 +29,30 @@ const char* const kObjectName = "ChildProcess";
 std::mutex io_mutex;
 std::vector<ChildProcess*> processList;
 
-// Runs in the forked child: only async-signal-safe calls from here to exec.
-[[noreturn]] void execChild(char* const* argv, char* const* envp, int errorFd)
+// Closes the descriptors from first to last (both included). Linux-only: close_range(2), with a
+// loop where the kernel lacks it.
+void closeRange(int first, int last)
 {
-    struct sigaction dfl{};
+    if (first > last) {
+        return;
+    }
+    if (syscall(SYS_close_range, static_cast<unsigned>(first), static_cast<unsigned>(last), 0u) != 0) {
+        const long max = sysconf(_SC_OPEN_MAX);
+        const int top = last < (max > 0 ? max : 65536) ? last : static_cast<int>(max > 0 ? max : 65536);
+        for (int fd = first; fd <= top; ++fd) {
+            close(fd);
+        }
+    }
+}
+
+// Runs in the forked child: only async-signal-safe calls from here to exec. keep is sorted and
+// holds the error pipe and the descriptors the child inherits, all above 2.
+[[noreturn]] void execChild(char* const* argv, char* const* envp, int errorFd, const int* keep,
+                            size_t keepCount)
+{
+    struct sigaction dfl
+    {
+    };
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
     for (int sig = 1; sig < NSIG; ++sig) {
@@ -38,20 +61,17 @@ std::vector<ChildProcess*> processList;
     sigset_t empty;
     sigemptyset(&empty);
     sigprocmask(SIG_SETMASK, &empty, nullptr);
-    // No descriptor of the daemon beyond 0, 1 and 2 (the error pipe closes itself on exec).
-    if (errorFd > 3) {
-        if (syscall(SYS_close_range, 3u, static_cast<unsigned>(errorFd - 1), 0u) != 0) {
-            for (int fd = 3; fd < errorFd; ++fd) {
-                close(fd);
-            }
+    // No descriptor of the daemon beyond 0, 1 and 2 and the inherited ones (the error pipe closes
+    // itself on exec).
+    int next = 3;
+    for (size_t i = 0; i < keepCount; ++i) {
+        closeRange(next, keep[i] - 1);
+        if (keep[i] != errorFd) {
+            fcntl(keep[i], F_SETFD, 0);
         }
+        next = keep[i] + 1;
     }
-    if (syscall(SYS_close_range, static_cast<unsigned>(errorFd + 1), ~0u, 0u) != 0) {
-        const long max = sysconf(_SC_OPEN_MAX);
-        for (long fd = errorFd + 1; fd < (max > 0 ? max : 65536); ++fd) {
-            close(static_cast<int>(fd));
-        }
-    }
+    closeRange(next, INT_MAX);
     execve(argv[0], argv, envp);
     const int err = errno;
     ssize_t ignored = write(errorFd, &err, sizeof err);
@@ -86,7 +106,7 @@ pid_t waitNoIntr(pid_t pid, int* status, int options)
 
 // Forks and execs args; with detached, the program runs as a grandchild that init adopts.
 // Gives the program's pid, or -1 with the reason in error.
-pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
+pid_t spawn(const ArgumentList& args, bool detached, const ChildSetup& setup, std::string& error)
 {
     if (args.empty() || args[0].empty()) {
         error = "no program";
@@ -100,24 +120,47 @@ pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
     argv.push_back(nullptr);
     // The children's whole environment, built before the fork: the child may not allocate.
     std::vector<std::string> environment = ChildEnvironment::current();
+    for (const auto& own : setup.environment) {
+        const auto equals = own.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            continue; // not a variable
+        }
+        const std::string prefix = own.substr(0, equals + 1);
+        environment.erase(
+            std::remove_if(environment.begin(), environment.end(),
+                           [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; }),
+            environment.end());
+        environment.push_back(own);
+    }
     std::vector<char*> envp;
     for (auto& variable : environment) {
         envp.push_back(variable.data());
     }
     envp.push_back(nullptr);
 
+    // Linux-only: pipe2(2), so that no other thread's child inherits either end.
     int errorPipe[2];
     int pidPipe[2] = {-1, -1};
     if (pipe2(errorPipe, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         return -1;
     }
+    std::vector<int> keep;
+    for (const int fd : setup.inheritedFds) {
+        if (fd > 2) {
+            keep.push_back(fd);
+        }
+    }
+    keep.push_back(errorPipe[1]);
     if (detached && pipe2(pidPipe, O_CLOEXEC) != 0) {
         error = std::strerror(errno);
         close(errorPipe[0]);
         close(errorPipe[1]);
         return -1;
     }
+
+    std::sort(keep.begin(), keep.end());
+    keep.erase(std::unique(keep.begin(), keep.end()), keep.end());
 
     // Nothing of the daemon's signal handling may run in the child before it resets it.
     sigset_t all, previous;
@@ -131,13 +174,13 @@ pid_t spawn(const ArgumentList& args, bool detached, std::string& error)
             const pid_t grandchild = fork();
             if (grandchild == 0) {
                 close(pidPipe[1]);
-                execChild(argv.data(), envp.data(), errorPipe[1]);
+                execChild(argv.data(), envp.data(), errorPipe[1], keep.data(), keep.size());
             }
             ssize_t ignored = write(pidPipe[1], &grandchild, sizeof grandchild);
             (void)ignored;
             _exit(grandchild > 0 ? 0 : 1);
         }
-        execChild(argv.data(), envp.data(), errorPipe[1]);
+        execChild(argv.data(), envp.data(), errorPipe[1], keep.data(), keep.size());
     }
     const int forkErrno = errno;
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -187,8 +230,7 @@ void logRunning(const ArgumentList& args, pid_t pid)
 
 void logFailed(const ArgumentList& args, const std::string& error)
 {
-    Log::errorMsg(kObjectName,
-                  "Cannot launch '" + (args.empty() ? std::string() : args[0]) + "': " + error);
+    Log::errorMsg(kObjectName, "Cannot launch '" + (args.empty() ? std::string() : args[0]) + "': " + error);
 }
 
 std::unique_ptr<boost::asio::signal_set> g_exitSignals;
@@ -212,20 +254,20 @@ ChildProcess::ChildProcess(Command* command, Session* session, pid_t pid)
 
 ChildProcess::~ChildProcess() = default;
 
-bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, Session* session)
+bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, Session* session,
+                                   const ChildSetup& setup)
 {
     if (args.empty()) {
         return false;
     }
     checkProcessList(true); // setup hook
     std::string error;
-    const pid_t pid = spawn(args, false, error);
+    const pid_t pid = spawn(args, false, setup, error);
     checkProcessList(true); // success or error hook
     if (pid < 0) {
         logFailed(args, error);
         if (command) {
-            CommandThread::pushReplyToQueue(command->commandState(true, kLaunchFailedStatus));
-            CommandThread::pushReplyToQueue(command->commandState(false, kLaunchFailedStatus));
+            replyLaunchFailed(*command);
         }
         return false;
     }
@@ -235,10 +277,16 @@ bool ChildProcess::runChildProcess(const ArgumentList& args, Command* command, S
     return true;
 }
 
+void ChildProcess::replyLaunchFailed(const Command& command)
+{
+    CommandThread::pushReplyToQueue(command.commandState(true, kLaunchFailedStatus));
+    CommandThread::pushReplyToQueue(command.commandState(false, kLaunchFailedStatus));
+}
+
 bool ChildProcess::runChildProcessDetached(const ArgumentList& args)
 {
     std::string error;
-    const pid_t pid = spawn(args, true, error);
+    const pid_t pid = spawn(args, true, ChildSetup{}, error);
     if (pid < 0) {
         if (!args.empty()) {
             logFailed(args, error);
@@ -252,7 +300,7 @@ bool ChildProcess::runChildProcessDetached(const ArgumentList& args)
 bool ChildProcess::runAndWait(const ArgumentList& args)
 {
     std::string error;
-    const pid_t pid = spawn(args, false, error);
+    const pid_t pid = spawn(args, false, ChildSetup{}, error);
     if (pid < 0) {
         if (!args.empty()) {
             logFailed(args, error);
@@ -279,9 +327,9 @@ void ChildProcess::checkProcessList(bool verbose)
             const pid_t r = waitNoIntr(record->m_pid, &status, WNOHANG);
             if (r == record->m_pid) {
                 ended = true;
-                record->m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status)
+                record->m_exitCode = WIFEXITED(status)     ? WEXITSTATUS(status)
                                      : WIFSIGNALED(status) ? WTERMSIG(status)
-                                                            : status;
+                                                           : status;
             } else if (r < 0) {
                 // Asking failed (the child is no longer ours to wait for): finish the record
                 // rather than keep it for ever.
@@ -294,6 +342,9 @@ void ChildProcess::checkProcessList(bool verbose)
         if (ended) {
             record->m_state = 2;
             replyToSession(record);
+            if (record->m_command) {
+                Readiness::commandEnded(*record->m_command);
+            }
             processList.erase(processList.begin() + static_cast<long>(i));
             delete record;
             i = 0; // the walk starts again at the first record
@@ -352,8 +403,8 @@ bool ChildProcess::terminateProcessByName(const std::string& commandName)
         if (kill(record->m_pid, SIGKILL) == 0) {
             killed = true;
         } else {
-            Log::errorMsg(kObjectName, "Cannot kill pid " + std::to_string(record->m_pid) + ": " +
-                                           std::strerror(errno));
+            Log::errorMsg(kObjectName,
+                          "Cannot kill pid " + std::to_string(record->m_pid) + ": " + std::strerror(errno));
         }
     }
     return killed;

@@ -9,11 +9,22 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace Qarnet::Daemon {
 
 class Command;
 class Session;
+
+// What one child gets beyond what every child gets.
+struct ChildSetup
+{
+    // Descriptors of the daemon the child inherits under the same numbers (it names them
+    // "/dev/fd/N"); every other descriptor is closed.
+    std::vector<int> inheritedFds;
+    // "NAME=value" entries for this child's environment only, replacing the same names.
+    std::vector<std::string> environment;
+};
 
 class ChildProcess
 {
@@ -26,7 +37,11 @@ public:
     // Starts a watched child owned by the command. On a failed launch no record is kept, the
     // command stays with the caller, and the request still gets a STARTED and a FINISHED line
     // with status 127, so that a client waiting for the FINISHED line is released.
-    static bool runChildProcess(const ArgumentList& args, Command* command, Session* session);
+    static bool runChildProcess(const ArgumentList& args, Command* command, Session* session,
+                                const ChildSetup& setup = {});
+    // Answers a request that starts no child as a failed launch is answered: STARTED then
+    // FINISHED, both with status 127.
+    static void replyLaunchFailed(const Command& command);
     // Starts a child nobody waits for; it leaves no zombie behind.
     static bool runChildProcessDetached(const ArgumentList& args);
     // Starts a child and blocks until it has ended; its status is not looked at.
@@ -50,7 +65,6 @@ private:
     int m_exitCode = 0;
     int m_state = 0; // 0 registered, 1 STARTED queued, 2 ended
     bool m_startedReplied = false;
-
 };
 
 } // namespace Qarnet::Daemon

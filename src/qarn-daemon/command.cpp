@@ -118,10 +118,10 @@ bool Command::hasTokens(size_t count) const
     return true;
 }
 
-bool Command::runAsync(const ArgumentList& args, Session* session)
+bool Command::runAsync(const ArgumentList& args, Session* session, const ChildSetup& setup)
 {
     logCommandLineArgs(objectName(), args);
-    return ChildProcess::runChildProcess(args, this, session);
+    return ChildProcess::runChildProcess(args, this, session, setup);
 }
 
 } // namespace Qarnet::Daemon

@@ -1,6 +1,7 @@
 // The base of the daemon's commands: one parsed command line with its tokens and reply lines.
 #pragma once
 
+#include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/platform.h"
 #include "qarn-daemon/request.h"
 
@@ -54,7 +55,7 @@ public:
 protected:
     // Logs "Arguments are missed" under the object name when fewer tokens are there.
     bool hasTokens(size_t count) const;
-    bool runAsync(const ArgumentList& args, Session* session);
+    bool runAsync(const ArgumentList& args, Session* session, const ChildSetup& setup = {});
 
     std::vector<std::string> m_tokens;
     bool m_valid = false;

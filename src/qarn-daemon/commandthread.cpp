@@ -1,12 +1,16 @@
-// One pump tick: scan the children, take at most one request and one reply, run the request.
+// One pump tick: scan the children, take at most one request and one reply, run the request. The
+// timer is armed only while a line waits, so an idle daemon does not wake up at all; the children's
+// ends arrive through the exit watcher, whose replies arm it again.
 #include "qarn-daemon/commandthread.h"
 
 #include "qarn-daemon/childprocess.h"
 #include "qarn-daemon/command.h"
 #include "qarn-daemon/commands.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/readiness.h"
 #include "qarn-daemon/sessionlist.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace Qarnet::Daemon {
@@ -37,12 +41,14 @@ void CommandThread::pushCommand(const Request& request)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_commands.push_back(request);
+    armAt(std::chrono::steady_clock::now());
 }
 
 void CommandThread::pushReply(const std::string& line)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_replies.push_back(line);
+    armAt(std::chrono::steady_clock::now());
 }
 
 void CommandThread::pushReplyToQueue(const std::string& line)
@@ -56,13 +62,22 @@ void CommandThread::run()
 {
     Log::infoMsg(kObjectName, "Run");
     std::lock_guard<std::mutex> lock(m_mutex);
-    arm();
+    m_started = true;
+    if (hasWork()) {
+        armAt(std::chrono::steady_clock::now());
+    }
 }
 
 void CommandThread::cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_running = false;
+    // A tick that says so, even when nothing waits.
+    if (m_started && !m_armed && !m_ticking) {
+        m_armed = true;
+        m_timer.expires_at(std::chrono::steady_clock::now());
+        m_timer.async_wait([this](const boost::system::error_code& error) { onTimer(error); });
+    }
 }
 
 std::uint64_t CommandThread::ticks() const
@@ -78,9 +93,20 @@ std::deque<std::string> CommandThread::takeReplies()
     return replies;
 }
 
-void CommandThread::arm()
+bool CommandThread::hasWork() const
 {
-    m_timer.expires_after(kTick);
+    return !m_commands.empty() || !m_replies.empty() || m_childStarted;
+}
+
+void CommandThread::armAt(std::chrono::steady_clock::time_point when)
+{
+    // Only one wait is ever outstanding, and none while a tick runs (its end arms the next), so
+    // two ticks never run at once and the timer is never used from two threads.
+    if (!m_started || !m_running || m_armed || m_ticking) {
+        return;
+    }
+    m_armed = true;
+    m_timer.expires_at(when);
     m_timer.async_wait([this](const boost::system::error_code& error) { onTimer(error); });
 }
 
@@ -89,6 +115,17 @@ void CommandThread::onTimer(const boost::system::error_code& error)
     if (error) {
         return; // the I/O context is going away
     }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
+        if (!m_running) {
+            Log::infoMsg(kObjectName, "Cancelled");
+            return;
+        }
+        m_ticking = true;
+        m_childStarted = false;
+    }
+    const auto tickStart = std::chrono::steady_clock::now();
     // Before our mutex: the scan holds the child-list mutex while it queues replies.
     ChildProcess::checkProcessList(false);
 
@@ -114,15 +151,24 @@ void CommandThread::onTimer(const boost::system::error_code& error)
     }
 
     // Outside our mutex: running a command takes the child-list mutex.
+    bool childStarted = false;
     if (command && Commands::runCommand(command.get(), nullptr)) {
         command.release(); // a child-process record owns it now
+        childStarted = true;
+    } else if (command) {
+        Readiness::commandEnded(*command);
     }
 
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_running) {
-        arm();
-    } else {
+    m_ticking = false;
+    m_childStarted = childStarted;
+    if (!m_running) {
         Log::infoMsg(kObjectName, "Cancelled");
+    } else if (hasWork()) {
+        // Ticks start 10 ms apart, so the STARTED line of a child this tick started leaves 10 ms
+        // after its request was taken, however long the launch took; a tick longer than that is
+        // followed at once, never overlapped.
+        armAt(std::max(std::chrono::steady_clock::now(), tickStart + kTick));
     }
 }
 

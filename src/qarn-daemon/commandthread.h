@@ -1,4 +1,5 @@
-// The command pump: queues of request and reply lines, pumped by a 10 ms timer on the I/O context.
+// The command pump: queues of request and reply lines, pumped by a 10 ms timer that runs only while
+// a line waits.
 #pragma once
 
 #include "qarn-daemon/request.h"
@@ -35,7 +36,10 @@ public:
     void pushReply(const std::string& line);
     static void pushReplyToQueue(const std::string& line);
 
+    // From now on a line pushed to an idle pump is taken at once; while lines wait, ticks follow
+    // each other 10 ms apart. No tick runs while nothing waits.
     void run();
+    // The next tick logs "Cancelled" and takes nothing; no tick follows.
     void cancel();
 
     // Ticks run so far (lock-free: sessions may ask while a reply is written); tests see the pace.
@@ -45,10 +49,17 @@ public:
 
 private:
     void onTimer(const boost::system::error_code& error);
-    void arm();
+    // Under m_mutex: a tick at that time, unless one is due or running.
+    void armAt(std::chrono::steady_clock::time_point when);
+    // Under m_mutex.
+    bool hasWork() const;
 
     SessionList& m_sessions;
     bool m_running = true;
+    bool m_started = false;      // run() was called
+    bool m_armed = false;        // a tick is due
+    bool m_ticking = false;      // a tick runs
+    bool m_childStarted = false; // the last tick started a child: the next one queues its STARTED
     boost::asio::steady_timer m_timer;
     mutable std::mutex m_mutex;
     std::deque<Request> m_commands;

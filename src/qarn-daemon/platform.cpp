@@ -4,17 +4,17 @@
 #include "qarn-daemon/daemonoptions.h"
 #include "qarn-daemon/log.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Qarnet::Daemon {
 
 namespace {
 const char* const kPkill = "/usr/bin/pkill";
 
+// Linux-only: the running program's path from /proc/self/exe.
 std::string readProgramDir()
 {
     std::error_code ec;
@@ -41,7 +41,9 @@ std::string Platform::fullPathToExecutable(const std::string& name)
         return {};
     }
     const std::string path = dir + "/" + name;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(path.c_str(), X_OK) != 0) {
         return {};
     }
@@ -106,6 +108,11 @@ std::string Platform::installerDataPath()
 std::string Platform::socketPath()
 {
     return DaemonOptions::current().socketPath;
+}
+
+std::string Platform::instanceLockPath()
+{
+    return (std::filesystem::path(socketPath()).parent_path() / "qarn-daemon.lock").string();
 }
 
 std::vector<std::string> Platform::allowedClients()

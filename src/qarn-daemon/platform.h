@@ -31,6 +31,8 @@ public:
     static std::string updateScriptPath();
     static std::string installerDataPath();
     static std::string socketPath();
+    // The one-instance lock, beside the socket.
+    static std::string instanceLockPath();
     static std::vector<std::string> allowedClients();
 
     // "/usr/bin/pkill -f PATTERN" for one of our own programs. The pattern anchors the program's

@@ -5,11 +5,16 @@
 #include "qarn-daemon/commands/killswitchcontroller.h"
 #include "qarn-daemon/commands/stopqarn.h"
 #include "qarn-daemon/commandthread.h"
+#include "qarn-daemon/instancelock.h"
 #include "qarn-daemon/ipc/ipccontroller.h"
+#include "qarn-daemon/linux/servicenotifier.h"
 #include "qarn-daemon/log.h"
+#include "qarn-daemon/platform.h"
+#include "qarn-daemon/readiness.h"
 #include "qarn-daemon/sessionipc.h"
 #include "qarn-daemon/sessionlist.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
@@ -31,6 +36,7 @@ void runIoContext(boost::asio::io_context& ioc)
 } // namespace
 
 boost::asio::io_context* QarnServer::m_ioc = nullptr;
+boost::asio::io_context* QarnServer::m_pumpIoc = nullptr;
 
 QarnServer::~QarnServer() = default;
 
@@ -41,13 +47,36 @@ boost::asio::io_context& QarnServer::globalIoContext()
 
 int QarnServer::start()
 {
+    // Before anything else: a second daemon would end the first one's WireGuard tunnel in its
+    // start-up tear-down and then run on without a channel.
+    std::string lockError;
+    switch (InstanceLock::acquire(Platform::instanceLockPath(), lockError)) {
+    case InstanceLock::Result::Taken:
+        break;
+    case InstanceLock::Result::Held:
+        Log::errorMsg(kObjectName, "Another daemon is running");
+        return 1;
+    case InstanceLock::Result::Failed:
+        Log::errorMsg(kObjectName,
+                      "Cannot take the lock '" + Platform::instanceLockPath() + "': " + lockError);
+        return 1;
+    }
+
+    ServiceNotifier::initialize();
     // A client that goes away mid-write must not end the daemon.
     std::signal(SIGPIPE, SIG_IGN);
 
     m_ioc = new boost::asio::io_context(4); // lives as long as the process
-    auto* sessions = new SessionList();     // so do the list and the pump
-    auto* pump = new CommandThread(*m_ioc, *sessions);
+    // The pump's timer runs on one thread of its own: a tick wakes that thread alone, not a
+    // second one of the shared context taking over its reactor.
+    m_pumpIoc = new boost::asio::io_context(1);
+    auto* sessions = new SessionList(); // the list and the pump live as long as the process too
+    auto* pump = new CommandThread(*m_pumpIoc, *sessions);
     ChildProcess::watchExits(*m_ioc);
+    std::thread pumpThread([]() {
+        const auto work = boost::asio::make_work_guard(*m_pumpIoc);
+        runIoContext(*m_pumpIoc);
+    });
     std::thread pumpStarter([pump]() { pump->run(); });
 
     StopQarn::wgHalt();
@@ -72,9 +101,13 @@ int QarnServer::start()
     }
     Log::infoMsg(kObjectName, "Starting I/O");
 
+    // Ready for the service manager once the persistent kill switch is in force: the units that
+    // bring the network up wait for that.
     if (KillswitchController::isPersitentRequired()) {
+        Readiness::awaitRequest(KillswitchController::kBlockFirewallId);
         KillswitchController::persitentBlock(false);
     }
+    Readiness::startupDone();
 
     runIoContext(*m_ioc);
 
@@ -82,6 +115,7 @@ int QarnServer::start()
         thread.join();
     }
     m_ioThreads.clear();
+    pumpThread.join();
     pump->cancel();
     pumpStarter.join();
     Log::infoMsg(kObjectName, "Bye...");
@@ -92,6 +126,7 @@ void QarnServer::stop()
 {
     Log::infoMsg(kObjectName, "Stopping...");
     m_ioc->stop();
+    m_pumpIoc->stop();
     Log::infoMsg(kObjectName, "Exiting...");
 }
 

@@ -15,7 +15,7 @@ public:
 
     virtual ~QarnServer();
 
-    // Runs the daemon on the calling thread; 0 after an orderly stop.
+    // Runs the daemon on the calling thread; 0 after an orderly stop, 1 when another daemon runs.
     int start();
     // Stops the I/O context; called by the signal handler.
     void stop();
@@ -24,6 +24,7 @@ public:
 private:
     std::vector<std::thread> m_ioThreads;
     static boost::asio::io_context* m_ioc;
+    static boost::asio::io_context* m_pumpIoc; // the command pump's timer alone
 };
 
 // Runs the server when the real user and group are root; else the refusal on standard error and 1.

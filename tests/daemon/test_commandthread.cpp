@@ -126,14 +126,34 @@ TEST_F(Pump, StopsAfterCancelAndDropsWhatIsQueued)
     QarnTest::LogCapture log;
     runIo();
     pump->run();
-    ASSERT_TRUE(QarnTest::waitFor([&]() { return pump->ticks() >= 2; }));
+    pump->pushReply("r1");
+    pump->pushReply("r2");
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return session->taken().size() == 2; }));
     pump->cancel();
     ASSERT_TRUE(QarnTest::waitFor([&]() { return log.has("info: {CommandThread} Cancelled"); }));
     const auto ticks = pump->ticks();
     pump->pushReply("late");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(pump->ticks(), ticks);
-    EXPECT_TRUE(session->taken().empty());
+    EXPECT_EQ(session->taken().size(), 2u);
+}
+
+// An idle pump arms no timer, so it keeps neither the daemon nor the processor awake; a line
+// pushed to it is taken by a tick at once, and the pump falls idle again after it.
+TEST_F(Pump, TicksOnlyWhileALineWaits)
+{
+    runIo();
+    pump->run();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(pump->ticks(), 0u);
+
+    pump->pushReply("r1");
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return session->taken().size() == 1; }));
+    pump->pushCommand("1,nosuch a");
+    pump->pushCommand("2,nosuch b");
+    ASSERT_TRUE(QarnTest::waitFor([&]() { return pump->ticks() == 3; }));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_EQ(pump->ticks(), 3u);
 }
 
 TEST_F(Pump, ReplyWithNoAcceptedSessionIsReported)

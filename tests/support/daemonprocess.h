@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -90,7 +90,10 @@ public:
     std::string daemonPath() const { return m_programDir + "/qarn-daemon"; }
     std::string logDir() const { return m_dir + "/log"; }
     // The socket the daemon listens on: its own, or the last --socket given to start().
-    std::string socketPath() const { return m_socketOverride.empty() ? m_dir + "/qarn.sock" : m_socketOverride; }
+    std::string socketPath() const
+    {
+        return m_socketOverride.empty() ? m_dir + "/qarn.sock" : m_socketOverride;
+    }
     std::string consolePath() const { return m_dir + "/console.txt"; }
     std::string console() const { return readFile(consolePath()); }
     pid_t pid() const { return m_pid; }
@@ -99,13 +102,22 @@ public:
     // socket answers. The test program itself is an allowed client unless allowSelf is false.
     bool start(std::vector<std::string> extra = {}, bool allowSelf = true)
     {
+        spawn(std::move(extra), allowSelf);
+        // The socket listens before the signal handler is set up: a SIGTERM in between would end
+        // the daemon by the default action, so wait for the line logged after the handler.
+        return waitFor([this]() { return socketAnswers(); }) &&
+               waitFor([this]() { return console().find("{QarnServer} Starting I/O") != std::string::npos; });
+    }
+
+    void spawn(std::vector<std::string> extra, bool allowSelf)
+    {
         for (size_t i = 0; i + 1 < extra.size(); ++i) {
             if (extra[i] == "--socket") {
                 m_socketOverride = extra[i + 1];
             }
         }
-        std::vector<std::string> args = {"/usr/bin/unshare", "--net", "--", daemonPath(), "--log-dir", logDir(),
-                                         "--socket", socketPath()};
+        std::vector<std::string> args = {"/usr/bin/unshare", "--net",  "--",       daemonPath(),
+                                         "--log-dir",        logDir(), "--socket", socketPath()};
         if (allowSelf) {
             args.push_back("--allow-client");
             args.push_back(selfExecutable());
@@ -124,10 +136,6 @@ public:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        // The socket listens before the signal handler is set up: a SIGTERM in between would end
-        // the daemon by the default action, so wait for the line logged after the handler.
-        return waitFor([this]() { return socketAnswers(); }) &&
-               waitFor([this]() { return console().find("{QarnServer} Starting I/O") != std::string::npos; });
     }
 
     bool socketAnswers() const
@@ -139,6 +147,22 @@ public:
         const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
         ::close(fd);
         return ok;
+    }
+
+    // Starts the daemon like start() without waiting for it to serve (for a daemon that is to end
+    // by itself).
+    void launch(std::vector<std::string> extra = {}) { spawn(std::move(extra), true); }
+
+    // The exit status of a daemon that ends by itself (-1 when it did not end in time or normally).
+    int waitForExit(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        int status = 0;
+        if (m_pid <= 0 || !waitFor([&]() { return ::waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit)) {
+            return -1;
+        }
+        m_pid = -1;
+        m_lastStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return m_lastStatus;
     }
 
     // SIGTERM, then the exit status (SIGKILL after 5 s; -1 when it did not end normally).

@@ -20,7 +20,8 @@ namespace {
 // The daemon's own request lines, numbered apart from the GUI's.
 std::string blockFirewallLine()
 {
-    return std::string("100000,firewall all enable killswitch ") + QARN_KILLSWITCH_SERVERS + " 0.0.0.0 -1";
+    return std::to_string(KillswitchController::kBlockFirewallId) + ",firewall all enable killswitch " +
+           QARN_KILLSWITCH_SERVERS + " 0.0.0.0 -1";
 }
 
 std::string blockDnsLine(bool save)

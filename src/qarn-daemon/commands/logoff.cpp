@@ -21,8 +21,12 @@ bool Logoff::run(Session* session)
         Log::errorMsg(objectName(), "Cannot Logoff because another process is active");
         return false;
     }
+    // The script ends only the requester's own graphical session: a peer passes the daemon's
+    // check by the program it runs, which any local user can run.
+    Log::infoMsg(objectName(), "Log off the session of uid " + std::to_string(peerUid()));
+    const ChildSetup setup{{}, {std::string(kRequesterVariable) + "=" + std::to_string(peerUid())}};
     // A missing script gives an empty path, which fails to launch.
-    return runAsync({Platform::fullPathToExecutable(Platform::signoutScriptName())}, session);
+    return runAsync({Platform::fullPathToExecutable(Platform::signoutScriptName())}, session, setup);
 }
 
 } // namespace Qarnet::Daemon

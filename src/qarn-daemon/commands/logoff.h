@@ -8,6 +8,9 @@ namespace Qarnet::Daemon {
 class Logoff : public Command
 {
 public:
+    // The requester's uid, in the log-off script's environment only.
+    static constexpr const char* kRequesterVariable = "QARN_REQUESTER_UID";
+
     Logoff(std::uint64_t messageId, const std::string& commandLine);
     bool run(Session* session) override;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "qarn-daemon/command.h"
+#include "qarn-daemon/linux/clientfiles.h"
 
 #include <string>
 #include <vector>
@@ -24,22 +25,12 @@ public:
     bool runOpenVPN(Session* session);
     bool runWireGuard(Session* session);
 
-    // The tunnel programs run as root with files the client names, so a configuration may hold
-    // only what the GUI's own templates write: nothing that runs, reads or writes other files.
-    // False with the reason in problem otherwise.
-    static bool checkOpenVpnConfiguration(const std::string& text, std::string& problem);
-    static bool checkWireGuardConfiguration(const std::string& text, std::string& problem);
-
 private:
-    // Both give the name under which the tunnel program opens the file the daemon checked and
-    // holds open (under /proc/<daemon>/fd), or empty after logging why not.
-    // A root-only copy, without a name on disk, of a file the client owns.
-    std::string checkedCopy(const std::string& path, bool (*check)(const std::string&, std::string&));
-    // The client's own log file (made in the client's folder as the client's file when missing).
-    std::string checkedLogFile(const std::string& path);
+    // A refused file: the reason is logged; the request is answered with status 127.
+    bool refused();
 
     // Open while the command lives, that is while its child runs.
-    std::vector<int> m_fds;
+    ClientFiles m_files;
 };
 
 } // namespace Qarnet::Daemon

@@ -5,11 +5,15 @@
 #include "qarn/buildconfig.h"
 #include "support/daemonprocess.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
 #include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -117,15 +121,16 @@ TEST_F(KillSwitchDaemon, FirewallLinesReachTheScriptExactlyAsSentAndOthersAreRef
          {"all", "disable", "killswitch", "0.0.0.0", "0.0.0.0", "-1"}},
         {"firewall  all\tenable killswitch \"10.0.0.1:10.0.0.2\" 0.0.0.0 -1",
          {"all", "enable", "killswitch", "10.0.0.1:10.0.0.2", "0.0.0.0", "-1"}},
-        {"firewall ipv4 disable all 0.0.0.0 0.0.0.0 -1", {"ipv4", "disable", "all", "0.0.0.0", "0.0.0.0", "-1"}},
+        {"firewall ipv4 disable all 0.0.0.0 0.0.0.0 -1",
+         {"ipv4", "disable", "all", "0.0.0.0", "0.0.0.0", "-1"}},
         {"firewall update persistent killswitch 10.0.0.1 0.0.0.0 -1",
          {"update", "persistent", "killswitch", "10.0.0.1", "0.0.0.0", "-1"}},
-        {"firewall ipv4 enable all", {}},                                   // 4 tokens
-        {"firewall all enable other 0.0.0.0 0.0.0.0 -1", {}},               // kind
-        {"firewall all start killswitch 0.0.0.0 0.0.0.0 -1", {}},           // action
-        {"firewall nat enable killswitch 0.0.0.0 0.0.0.0 -1", {}},          // scope
-        {"firewall all enable killswitch 172.30.0.1", {}},                  // 5 tokens
-        {"firewall all enable killswitch 172.30.0.1 0.0.0.0 -1 more", {}},  // 8 tokens
+        {"firewall ipv4 enable all", {}},                                  // 4 tokens
+        {"firewall all enable other 0.0.0.0 0.0.0.0 -1", {}},              // kind
+        {"firewall all start killswitch 0.0.0.0 0.0.0.0 -1", {}},          // action
+        {"firewall nat enable killswitch 0.0.0.0 0.0.0.0 -1", {}},         // scope
+        {"firewall all enable killswitch 172.30.0.1", {}},                 // 5 tokens
+        {"firewall all enable killswitch 172.30.0.1 0.0.0.0 -1 more", {}}, // 8 tokens
         {"firewall all enable killswitch 172.30.0.1;reboot 0.0.0.0 -1", {}},
         {"firewall all enable killswitch \"172.30.0.1 --x\" 0.0.0.0 -1", {}},
         {"firewall all enable killswitch 172.30.0.256 0.0.0.0 -1", {}},
@@ -180,10 +185,10 @@ TEST_F(KillSwitchDaemon, ModeFormRecordsPersistenceAndQueuesTheDaemonsOwnLines)
 
     // Persistent, applied at once, from non-persistent: the user's DNS servers are saved first.
     client->sendCmd("1,firewall mode persistent killswitch 0.0.0.0 0.0.0.0 activate");
-    EXPECT_EQ(client->replies(4), (Strings{"100000,firewall-all-enable-killswitch::STARTED::status::0",
-                                           "100000,firewall-all-enable-killswitch::FINISHED::status::0",
-                                           "100001,setdns::STARTED::status::0",
-                                           "100001,setdns::FINISHED::status::0"}));
+    EXPECT_EQ(client->replies(4),
+              (Strings{"100000,firewall-all-enable-killswitch::STARTED::status::0",
+                       "100000,firewall-all-enable-killswitch::FINISHED::status::0",
+                       "100001,setdns::STARTED::status::0", "100001,setdns::FINISHED::status::0"}));
     EXPECT_TRUE(std::filesystem::exists(modeFile()));
     ASSERT_EQ(scriptCalls().size(), 1u);
     EXPECT_EQ(scriptCalls()[0].args, (Strings{"all", "enable", "killswitch", servers, "0.0.0.0", "-1"}));
@@ -198,12 +203,13 @@ TEST_F(KillSwitchDaemon, ModeFormRecordsPersistenceAndQueuesTheDaemonsOwnLines)
 
     // Not persistent any more, applied at once: the marker goes and the rules are lifted.
     client->sendCmd("3,firewall mode enable killswitch 0.0.0.0 0.0.0.0 activate");
-    EXPECT_EQ(client->replies(4), (Strings{"100002,firewall-all-disable-killswitch::STARTED::status::0",
-                                           "100002,firewall-all-disable-killswitch::FINISHED::status::0",
-                                           "100003,setdns::STARTED::status::0",
-                                           "100003,setdns::FINISHED::status::0"}));
+    EXPECT_EQ(client->replies(4),
+              (Strings{"100002,firewall-all-disable-killswitch::STARTED::status::0",
+                       "100002,firewall-all-disable-killswitch::FINISHED::status::0",
+                       "100003,setdns::STARTED::status::0", "100003,setdns::FINISHED::status::0"}));
     EXPECT_FALSE(std::filesystem::exists(modeFile()));
-    EXPECT_EQ(scriptCalls().back().args, (Strings{"all", "disable", "killswitch", "0.0.0.0", "0.0.0.0", "-1"}));
+    EXPECT_EQ(scriptCalls().back().args,
+              (Strings{"all", "disable", "killswitch", "0.0.0.0", "0.0.0.0", "-1"}));
     EXPECT_EQ(dnsCalls().back().args, (Strings{"--log", dnsLog(), "restore"}));
 
     // Without activation nothing is queued: only the marker changes. Five tokens are enough.
@@ -232,6 +238,73 @@ TEST_F(KillSwitchDaemon, MarkerMakesAFreshStartApplyTheKillSwitchAndDnsBeforeAny
     EXPECT_TRUE(std::filesystem::exists(modeFile()));
 }
 
+// A datagram socket standing in for systemd's notification socket, named to the daemon through
+// NOTIFY_SOCKET.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const std::string& path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::setenv("NOTIFY_SOCKET", path.c_str(), 1);
+    }
+    ~NotifySocket()
+    {
+        ::unsetenv("NOTIFY_SOCKET");
+        ::close(m_fd);
+    }
+    // The next message, or empty when none came in time.
+    std::string next(int timeoutMs = 10000)
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        if (::poll(&p, 1, timeoutMs) != 1) {
+            return {};
+        }
+        char buffer[256];
+        const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+        return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+};
+
+TEST_F(KillSwitchDaemon, ReadyForTheServiceManagerOnlyAfterTheStartUpBlockRan)
+{
+    // The kill-switch script takes a while and marks its end.
+    const std::string ended = scriptDir() + "/ended";
+    QarnTest::writeScript(scriptDir() + "/block-rules.sh", "sleep 0.3; touch " + ended);
+    std::ofstream(modeFile()).close();
+    {
+        NotifySocket notify(daemon.dir() + "/notify.sock");
+        daemon.launch();
+        EXPECT_EQ(notify.next(), "READY=1");
+        EXPECT_TRUE(std::filesystem::exists(ended)) << "ready before the kill switch was in force";
+        EXPECT_EQ(notify.next(300), "") << "ready reported twice";
+    }
+    EXPECT_EQ(daemon.stop(), 0);
+
+    // Without the mode file the daemon is ready once it serves.
+    std::filesystem::remove(modeFile());
+    std::filesystem::remove(ended);
+    NotifySocket notify(daemon.dir() + "/notify2.sock");
+    daemon.launch();
+    EXPECT_EQ(notify.next(), "READY=1");
+    EXPECT_TRUE(daemon.socketAnswers());
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    // The tunnel programs must not report for the daemon.
+    const std::string env = daemon.dir() + "/env";
+    QarnTest::writeScript(scriptDir() + "/block-rules.sh", "echo \"${NOTIFY_SOCKET-unset}\" > " + env);
+    client = std::make_unique<LinkClient>(daemon.socketPath());
+    runLine("1", "firewall all enable killswitch 172.30.0.1 0.0.0.0 -1", "firewall-all-enable-killswitch");
+    EXPECT_EQ(QarnTest::readFile(env), "unset\n");
+}
+
 TEST_F(KillSwitchDaemon, SetDnsHandsTheKeyToEveryLaterChildInTheEnvironmentOnly)
 {
     ASSERT_TRUE(startDaemon()) << daemon.console();
@@ -239,7 +312,8 @@ TEST_F(KillSwitchDaemon, SetDnsHandsTheKeyToEveryLaterChildInTheEnvironmentOnly)
     client->sendCmd(std::string("1,setdns set -c --key ") + kKey + " --port 63345 --dns 10.8.0.1");
     ASSERT_EQ(client->replies(1), Strings{"1,setdns::STARTED::status::0"});
     ASSERT_TRUE(QarnTest::waitFor([&]() { return dnsCalls().size() == 1; }));
-    EXPECT_EQ(dnsCalls()[0].args, (Strings{"--log", dnsLog(), "set", "-c", "--port", "63345", "--dns", "10.8.0.1"}));
+    EXPECT_EQ(dnsCalls()[0].args,
+              (Strings{"--log", dnsLog(), "set", "-c", "--port", "63345", "--dns", "10.8.0.1"}));
     EXPECT_EQ(dnsCalls()[0].key, kKey);
     runLine("2", "firewall all enable killswitch 172.30.0.1 0.0.0.0 -1", "firewall-all-enable-killswitch");
     EXPECT_EQ(scriptCalls().back().key, kKey) << "a later child sees the key of the last set";
@@ -300,7 +374,9 @@ TEST(SetDnsArguments, EveryKeySpellingIsTakenOut)
         {{"setdns", "set", "-nkK7"}, {"set", "-n"}, "K7"},
         {{"setdns", "set", "--key", "A", "--key", "B"}, {"set"}, "B"},
         {{"setdns", "set", "--key"}, {"set"}, ""},
-        {{"setdns", "set", "--save", "--dns", "10.8.0.1,10.8.1.1"}, {"set", "--save", "--dns", "10.8.0.1,10.8.1.1"}, ""},
+        {{"setdns", "set", "--save", "--dns", "10.8.0.1,10.8.1.1"},
+         {"set", "--save", "--dns", "10.8.0.1,10.8.1.1"},
+         ""},
         {{"setdns"}, {}, ""},
     };
     for (const auto& c : cases) {

@@ -97,6 +97,19 @@ DaemonHarness::DaemonHarness(const Options& options) : m_options(options)
 
 DaemonHarness::~DaemonHarness()
 {
+    disconnect();
+    stopDaemon();
+    if (!m_programDir.empty()) {
+        killProgramsIn(m_programDir);
+    }
+    if (!m_workDir.empty()) {
+        std::error_code ec;
+        fs::remove_all(m_workDir, ec);
+    }
+}
+
+void DaemonHarness::disconnect()
+{
     if (m_fd >= 0) {
         ::shutdown(m_fd, SHUT_RDWR);
     }
@@ -105,29 +118,60 @@ DaemonHarness::~DaemonHarness()
     }
     if (m_fd >= 0) {
         ::close(m_fd);
+        m_fd = -1;
     }
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGTERM);
-        int status = 0;
-        bool ended = false;
-        for (int i = 0; i < 50 && !ended; ++i) {
-            ended = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
-            if (!ended) {
-                ::usleep(100 * 1000);
-            }
-        }
+}
+
+void DaemonHarness::stopDaemon()
+{
+    if (m_pid <= 0) {
+        return;
+    }
+    ::kill(m_pid, SIGTERM);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 50 && !ended; ++i) {
+        ended = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
         if (!ended) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, &status, 0);
+            ::usleep(100 * 1000);
         }
     }
-    if (!m_programDir.empty()) {
-        killProgramsIn(m_programDir);
+    if (!ended) {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &status, 0);
     }
-    if (!m_workDir.empty()) {
-        std::error_code ec;
-        fs::remove_all(m_workDir, ec);
+    m_pid = -1;
+}
+
+bool DaemonHarness::restart()
+{
+    disconnect();
+    stopDaemon();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_version.clear();
     }
+    return start();
+}
+
+std::vector<pid_t> DaemonHarness::processesOf(const std::string& program) const
+{
+    std::vector<pid_t> pids;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) {
+        return pids;
+    }
+    const std::string prefix = program + '\0';
+    while (dirent* entry = ::readdir(proc)) {
+        const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+        const std::string cmdline =
+            pid > 0 ? readFile("/proc/" + std::string(entry->d_name) + "/cmdline") : "";
+        if (cmdline.compare(0, prefix.size(), prefix) == 0) {
+            pids.push_back(pid);
+        }
+    }
+    ::closedir(proc);
+    return pids;
 }
 
 bool DaemonHarness::start()
@@ -140,7 +184,7 @@ bool DaemonHarness::start()
     const std::string daemon = m_programDir + "/qarn-daemon";
     std::error_code ec;
     // The daemon finds its program directory from its own executable, so it must be a copy.
-    fs::copy_file(std::string(bundle) + "/qarn-daemon", daemon, ec);
+    fs::copy_file(std::string(bundle) + "/qarn-daemon", daemon, fs::copy_options::overwrite_existing, ec);
     if (ec) {
         m_error = "cannot copy the daemon: " + ec.message();
         return false;

@@ -32,6 +32,11 @@ public:
 
     // Starts the daemon and connects; false (with the reason in error()) if either fails.
     bool start();
+    // Ends the daemon with SIGTERM (its children run on, as under the service manager) and starts
+    // it again in the same folders; the replies so far are kept.
+    bool restart();
+    // The pids of the processes whose command line starts with this program path.
+    std::vector<pid_t> processesOf(const std::string& program) const;
     // Sends "CMD <id>,<line>" and waits for its ACK.
     bool send(std::uint64_t id, const std::string& line);
     // The payloads of the REPLY frames so far.
@@ -57,6 +62,9 @@ public:
 
 private:
     void readFrames();
+    void disconnect();
+    // SIGTERM, then SIGKILL after 5 s.
+    void stopDaemon();
     std::vector<std::string> recordFiles(const std::string& name) const;
 
     Options m_options;

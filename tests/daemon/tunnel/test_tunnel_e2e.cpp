@@ -5,9 +5,11 @@
 #include "managementserver.h"
 #include "support/netnstestbed.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -40,20 +42,55 @@ std::string inQuotes(const std::string& s)
     return "\"" + s + "\"";
 }
 
+// The test bed, the daemon in its client namespace with the real openvpn, and the GUI's
+// management server there.
+struct OpenVpnBed
+{
+    explicit OpenVpnBed(const std::string& name) : testbed(name), daemon(options(testbed)) {}
+
+    static DaemonHarness::Options options(const NetnsTestbed& bed)
+    {
+        DaemonHarness::Options options;
+        options.standIns = false;
+        options.realOpenVpn = true;
+        options.netns = bed.clientNs();
+        return options;
+    }
+
+    // False with the reason in why.
+    bool start(std::string& why)
+    {
+        if (!testbed.up()) {
+            why = "no test bed";
+            return false;
+        }
+        if (!daemon.start()) {
+            why = daemon.error();
+            return false;
+        }
+        management = std::make_unique<ManagementServer>(
+            testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"), testbed.value("OVPN_PASSWORD"));
+        if (!management->listening()) {
+            why = "the management server does not listen";
+            return false;
+        }
+        management->start();
+        return true;
+    }
+
+    NetnsTestbed testbed;
+    DaemonHarness daemon;
+    std::unique_ptr<ManagementServer> management;
+};
+
 TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
 {
-    NetnsTestbed testbed("tunnel-e2e");
-    ASSERT_TRUE(testbed.up());
-    DaemonHarness::Options options;
-    options.standIns = false;
-    options.realOpenVpn = true;
-    options.netns = testbed.clientNs();
-    DaemonHarness daemon(options);
-    ASSERT_TRUE(daemon.start()) << daemon.error();
-    ManagementServer management(testbed.clientNs(), "mgmt secret", testbed.value("OVPN_USER"),
-                                testbed.value("OVPN_PASSWORD"));
-    ASSERT_TRUE(management.listening());
-    management.start();
+    OpenVpnBed bed("tunnel-e2e");
+    std::string why;
+    ASSERT_TRUE(bed.start(why)) << why;
+    auto& testbed = bed.testbed;
+    auto& daemon = bed.daemon;
+    auto& management = *bed.management;
 
     struct Kind
     {
@@ -106,6 +143,53 @@ TEST(TunnelEndToEnd, OpenVpnThroughTheDaemonReachesTheServer)
     }
 }
 
+size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++n;
+    }
+    return n;
+}
+
+// The service manager keeps the tunnel program running while it restarts the daemon, and the
+// engine sends SIGHUP on every recovery: openvpn then reads its files again by the names it got.
+TEST(TunnelEndToEnd, OpenVpnRestartsOnSighupAfterTheDaemonRestarted)
+{
+    OpenVpnBed bed("tunnel-restart");
+    std::string why;
+    ASSERT_TRUE(bed.start(why)) << why;
+    auto& testbed = bed.testbed;
+    auto& daemon = bed.daemon;
+    const std::string dir = daemon.workDir() + "/client";
+    const std::string config = dir + "/qarn.ovpn";
+    const std::string password = dir + "/mgmt pass";
+    const std::string log = dir + "/openvpn.log";
+    ASSERT_EQ(std::system(("mkdir -p '" + dir + "' && printf 'mgmt secret\\n' > '" + password + "' && : > '" +
+                           log + "'")
+                              .c_str()),
+              0);
+    ASSERT_TRUE(testbed.writeOpenVpnConfig("udp", config));
+    ASSERT_TRUE(daemon.send(1, "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password) + " " +
+                                   inQuotes(log)));
+    ASSERT_TRUE(waitForText(log, "Initialization Sequence Completed", 20s)) << readFile(log) << daemon.log();
+    const auto pids = daemon.processesOf(daemon.programDir() + "/openvpn");
+    ASSERT_EQ(pids.size(), 1u);
+
+    ASSERT_TRUE(daemon.restart()) << daemon.error();
+    ASSERT_EQ(::kill(pids[0], SIGHUP), 0);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (occurrences(readFile(log), "Initialization Sequence Completed") < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::string text = readFile(log);
+    EXPECT_EQ(occurrences(text, "Initialization Sequence Completed"), 2u) << text;
+    EXPECT_EQ(text.find("Error opening configuration file"), std::string::npos) << text;
+    EXPECT_EQ(daemon.processesOf(daemon.programDir() + "/openvpn"), pids);
+    EXPECT_EQ(testbed.runInClient("ping -q -c 1 -W 2 10.8.0.1 >/dev/null"), 0);
+}
+
 TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
 {
     NetnsTestbed testbed("tunnel-wg-e2e");
@@ -126,6 +210,13 @@ TEST(TunnelEndToEnd, WireGuardThroughTheDaemonReachesThePeer)
             << "\nAllowedIPs = 0.0.0.0/0\nEndpoint = " << testbed.value("WG_ENDPOINT") << "\n";
     }
 
+    // The daemon's start-up terminate kills every other wgward of its folder: let it end first, as
+    // it has long ended by the time a GUI connects.
+    const std::string wgward = daemon.programDir() + "/vpn-controller/wgward/wgward";
+    for (int i = 0; i < 200 && !daemon.processesOf(wgward).empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_TRUE(daemon.processesOf(wgward).empty());
     ASSERT_TRUE(daemon.send(1, "startqarn wireguard " + inQuotes(config) + " \"no-need\" \"no-need\""));
     ASSERT_TRUE(daemon.waitForReply("1,openvpn::STARTED::status::0", 5s));
     bool up = false;

@@ -125,11 +125,11 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     EXPECT_EQ(std::vector<std::string>(args.begin() + 7, args.end() - 1),
               (std::vector<std::string>{"--management-query-passwords", "--management-client",
                                         "--management-hold", "--log-append"}));
-    // openvpn opens what the daemon checked and holds: a root-only copy of the configuration and
-    // of the password file, and the client's log file itself.
-    const std::string held = "/proc/" + std::to_string(daemon.daemonPid()) + "/fd/";
+    // openvpn opens what the daemon checked, through descriptors it inherited (so the names
+    // outlive the daemon): a root-only copy of the configuration and of the password file, and
+    // the client's log file itself.
     for (const size_t i : {2, 6, 11}) {
-        EXPECT_EQ(args[i].rfind(held, 0), 0u) << args[i];
+        EXPECT_EQ(args[i].rfind("/dev/fd/", 0), 0u) << args[i];
     }
     EXPECT_EQ(daemon.calledConfig("openvpn", 0), kConfig);
     EXPECT_EQ(daemon.calledConfigStat("openvpn", 0), "0 600\n");
@@ -147,7 +147,7 @@ TEST_F(TunnelCommands, OpenVpnRunsWithCheckedCopiesAndEndsByKill)
     EXPECT_EQ(std::vector<std::string>(run.begin(), run.begin() + 7),
               (std::vector<std::string>{wgward(), "--log", daemon.logDir() + "/wg-qarn-controller.log", "run",
                                         "-k", "notused", "-c"}));
-    EXPECT_EQ(run[7].rfind("/proc/" + std::to_string(daemon.daemonPid()) + "/fd/", 0), 0u) << run[7];
+    EXPECT_EQ(run[7].rfind("/dev/fd/", 0), 0u) << run[7];
     EXPECT_EQ(daemon.calledConfig("wgward", 1), kWireGuard);
     EXPECT_EQ(run[8], "--wg-log");
     EXPECT_EQ(run[9], daemon.programDir() + "/wg-qarn-connection.log");
@@ -247,11 +247,14 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
     ASSERT_GE(::inotify_add_watch(watch, foreign.c_str(), IN_OPEN), 0);
     ASSERT_GE(::inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
 
+    // A refused file is answered as a failed launch, so that the engine stops waiting; a request
+    // too short to be a command stays unanswered.
     struct Case
     {
         const char* what;
         std::string line;
         const char* logged;
+        bool answered = true;
     } cases[] = {
         {"an up directive",
          "startqarn openvpn " + inQuotes(withUp) + " " + inQuotes(password) + " " + inQuotes(logFile),
@@ -273,18 +276,24 @@ TEST_F(TunnelCommands, RefusedRequestsStartNothing)
         {"a WireGuard hook", "startqarn wireguard " + inQuotes(hooked) + " x y",
          "setting 'PostUp' is not allowed"},
         {"too few tokens", "startqarn openvpn " + inQuotes(config) + " " + inQuotes(password),
-         "Arguments are missed"},
+         "Arguments are missed", false},
     };
     std::uint64_t id = 1;
+    std::vector<std::string> expected;
     for (const auto& c : cases) {
         ASSERT_TRUE(daemon.send(id, c.line)) << c.what;
         EXPECT_TRUE(daemon.waitForLog(c.logged, 5s)) << c.what;
+        if (c.answered) {
+            expected.push_back(reply(id, "openvpn", true, 127));
+            expected.push_back(reply(id, "openvpn", false, 127));
+        }
         ++id;
     }
+    EXPECT_TRUE(daemon.waitForReply(expected.back(), 5s));
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(daemon.calls("openvpn").empty());
     EXPECT_EQ(daemon.calls("wgward").size(), 1u); // only the start-up terminate
-    EXPECT_TRUE(daemon.replies().empty());
+    EXPECT_EQ(daemon.replies(), expected);
     EXPECT_EQ(readFile(outside), kConfig);
     char events[4096];
     EXPECT_LT(::read(watch, events, sizeof events), 0) << "a refused file was opened";

@@ -1,11 +1,11 @@
 // The content checks of the configurations the tunnel programs get as root: what the GUI's
 // templates write passes, anything that would run, read or write other files does not.
-#include "qarn-daemon/commands/startqarn.h"
+#include "qarn-daemon/commands/tunnelconfigcheck.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
-using Qarnet::Daemon::StartQarn;
+using Qarnet::Daemon::TunnelConfigCheck;
 
 namespace {
 
@@ -48,9 +48,9 @@ const char* const kWireGuard =
 TEST(TunnelConfigCheck, TemplateOutputPasses)
 {
     std::string problem;
-    EXPECT_TRUE(StartQarn::checkOpenVpnConfiguration(udpConfig(), problem)) << problem;
-    EXPECT_TRUE(StartQarn::checkOpenVpnConfiguration(tcpCryptConfig(), problem)) << problem;
-    EXPECT_TRUE(StartQarn::checkWireGuardConfiguration(kWireGuard, problem)) << problem;
+    EXPECT_TRUE(TunnelConfigCheck::checkOpenVpnConfiguration(udpConfig(), problem)) << problem;
+    EXPECT_TRUE(TunnelConfigCheck::checkOpenVpnConfiguration(tcpCryptConfig(), problem)) << problem;
+    EXPECT_TRUE(TunnelConfigCheck::checkWireGuardConfiguration(kWireGuard, problem)) << problem;
 }
 
 TEST(TunnelConfigCheck, OpenVpnRefusesWhatReachesBeyondTheTunnel)
@@ -81,7 +81,7 @@ TEST(TunnelConfigCheck, OpenVpnRefusesWhatReachesBeyondTheTunnel)
     };
     for (const auto& c : cases) {
         std::string problem;
-        EXPECT_FALSE(StartQarn::checkOpenVpnConfiguration(c.text, problem)) << c.what;
+        EXPECT_FALSE(TunnelConfigCheck::checkOpenVpnConfiguration(c.text, problem)) << c.what;
         EXPECT_FALSE(problem.empty()) << c.what;
     }
 }
@@ -106,7 +106,7 @@ TEST(TunnelConfigCheck, WireGuardRefusesHooks)
     };
     for (const auto& c : cases) {
         std::string problem;
-        EXPECT_EQ(StartQarn::checkWireGuardConfiguration(c.text, problem), c.passes)
+        EXPECT_EQ(TunnelConfigCheck::checkWireGuardConfiguration(c.text, problem), c.passes)
             << c.what << ": " << problem;
     }
 }
