@@ -3,7 +3,7 @@
 // openvpn lines.
 #include "foundation/debug.h"
 #include "foundation/settings.h"
-#include "qarn-daemon/commands/startqarn.h"
+#include "qarn-daemon/commands/tunnelconfigcheck.h"
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"
 #include "vpn/openvpnprovider.h"
@@ -36,7 +36,7 @@ QString readAll(const QString& path)
 
 bool daemonAccepts(const QString& text, std::string& problem)
 {
-    return Qarnet::Daemon::StartQarn::checkOpenVpnConfiguration(text.toStdString(), problem);
+    return Qarnet::Daemon::TunnelConfigCheck::checkOpenVpnConfiguration(text.toStdString(), problem);
 }
 
 } // namespace
