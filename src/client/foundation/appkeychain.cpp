@@ -64,13 +64,15 @@ bool AppKeychain::remove(const QString& key)
     return ok;
 }
 
-QString AppKeychain::restore(const QString& key) const
+QString AppKeychain::restore(const QString& key, bool* ok) const
 {
     QKeychain::ReadPasswordJob job(m_service);
-    const bool ok = runJob(job, key);
-    logResult(ok, "Keychain: Data restored successfully for account ",
+    const bool read = runJob(job, key);
+    logResult(read, "Keychain: Data restored successfully for account ",
               "Keychain: Restoring data failed for account ", key, job);
-    return ok ? job.textData() : QString();
+    if (ok)
+        *ok = read;
+    return read ? job.textData() : QString();
 }
 
 } // namespace Utils

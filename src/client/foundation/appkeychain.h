@@ -16,8 +16,9 @@ public:
     // dispatched meanwhile, so callers can be re-entered.
     bool save(const QString& key, const QString& text);
     bool remove(const QString& key);
-    // The stored text, or empty on any failure (a missing item included).
-    QString restore(const QString& key) const;
+    // The stored text, or empty on any failure (a missing item included); ok, when given, tells
+    // a stored text from a failed read.
+    QString restore(const QString& key, bool* ok = nullptr) const;
 
     QString service() const { return m_service; }
 

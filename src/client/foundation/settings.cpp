@@ -195,9 +195,17 @@ void Settings::_loadWireguard()
     if (contains(QLatin1String(kWgPriv))) {
         // An earlier release kept the key in the settings file: move it into the keychain.
         m_wireguardPriv = value(QLatin1String(kWgPriv)).toString();
+        m_privKnown = true;
         saveWireguardPriv(m_wireguardPriv);
     } else {
-        m_wireguardPriv = m_keychain.restore(QLatin1String(kPrivateKeyAccount));
+        // A failed read (no Secret Service yet, a locked keyring) keeps what memory holds, and
+        // the key is not written back until it is known.
+        bool read = false;
+        const QString key = m_keychain.restore(QLatin1String(kPrivateKeyAccount), &read);
+        if (read) {
+            m_wireguardPriv = key;
+            m_privKnown = true;
+        }
     }
 
     m_wireguardPub = value(QLatin1String(kWgPub)).toString();
@@ -607,6 +615,7 @@ void Settings::setTmpOpenVPNUse(bool use)
 
 void Settings::setWireguardKeyPair(QString priv, QString pub)
 {
+    m_privKnown = true;
     assign(this, m_wireguardPub, pub, &Settings::wireguardPubChanged);
     assign(this, m_wireguardPriv, priv, &Settings::wireguardPrivChanged);
 }
@@ -764,6 +773,13 @@ void Settings::saveWireguardUpdatePeriod(uint32_t period)
 void Settings::saveWireguardPriv(QString priv)
 {
     Q_UNUSED(priv); // the newest in-memory key is written, also when a newer one came meanwhile
+    // An empty key from a failed read would overwrite the registered one and leave its public
+    // half without a private one.
+    if (!m_privKnown) {
+        qDebug()
+            << "Settings: the WireGuard private key was not read from the keychain; the stored one stays";
+        return;
+    }
     if (m_savingPriv) {
         m_privPending = true;
         return;

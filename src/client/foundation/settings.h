@@ -294,6 +294,8 @@ private:
     // to the running one, which goes on until the newest key is stored.
     bool m_savingPriv = false;
     bool m_privPending = false;
+    // The in-memory key was read, moved from an earlier release's file, or set in this run.
+    bool m_privKnown = false;
 };
 
 } // namespace Qarn

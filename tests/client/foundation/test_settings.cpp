@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -72,6 +73,26 @@ void seed(const QString& key, const QVariant& value)
     QSettings store(Settings::appOrganizationName(), Settings::appName());
     store.setValue(key, value);
     store.sync();
+}
+
+// One client run in a child process whose Secret Service cannot be reached at start (as at login
+// before the keyring is up) and is reached again before the run quits: the session's real bus
+// comes back through the environment, where the keychain looks for it at each new connection.
+const char* const kLateKeyringRun = "--late-keyring-run";
+const char* const kRealBusVariable = "QARN_TEST_REAL_SESSION_BUS";
+
+int lateKeyringRun(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(Settings::appOrganizationName());
+    QCoreApplication::setApplicationName(Settings::appName());
+    Settings settings;
+    if (!settings.wireguardPriv().isEmpty())
+        return 2; // the read was meant to fail
+    qputenv("DBUS_SESSION_BUS_ADDRESS", qgetenv(kRealBusVariable));
+    if (app.arguments().contains("--set-key"))
+        settings.setWireguardKeyPair("bmV3LWtleS1vZi10aGUtcnVu", "cHVibGljLW9mLXRoZS1ydW4=");
+    return 0; // the full save of the quit runs as settings goes
 }
 
 } // namespace
@@ -503,6 +524,42 @@ private slots:
         QVERIFY(!keysOnDisk(settings).contains("wg_priv"));
     }
 
+    // A key that could not be read at start is not written back at the quit: the stored one stays,
+    // unless the run set a key of its own.
+    void aKeyNotReadAtStartIsNotWipedAtQuit_data()
+    {
+        QTest::addColumn<bool>("setDuringRun");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("nothing set") << false << QString("c3RvcmVkLWtleQ==");
+        QTest::newRow("key set in the run") << true << QString("bmV3LWtleS1vZi10aGUtcnVu");
+    }
+    void aKeyNotReadAtStartIsNotWipedAtQuit()
+    {
+        QFETCH(bool, setDuringRun);
+        QFETCH(QString, expected);
+        if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            QSKIP("needs the private D-Bus session of the test");
+        TempXdgHome home;
+        writeMarker();
+        QVERIFY(AppKeychain("QARN").save("wg_priv", "c3RvcmVkLWtleQ=="));
+        seed("wg_pub", "cHVibGljLXN0b3JlZA==");
+
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kRealBusVariable, env.value("DBUS_SESSION_BUS_ADDRESS"));
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/qarn-no-bus");
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{kLateKeyringRun};
+        if (setDuringRun)
+            arguments << "--set-key";
+        run.start(QCoreApplication::applicationFilePath(), arguments);
+        QVERIFY(run.waitForFinished(30000));
+        QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.exitCode(), 0);
+        QCOMPARE(AppKeychain("QARN").restore("wg_priv"), expected);
+    }
+
     void regenTestFileIsLookedForOnEveryCall()
     {
         TempXdgHome home;
@@ -559,5 +616,13 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettings)
+int main(int argc, char** argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], kLateKeyringRun) == 0)
+        return lateKeyringRun(argc, argv);
+    QApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_settings.moc"
