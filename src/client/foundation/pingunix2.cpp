@@ -3,10 +3,16 @@
 
 #include "foundation/abstractping.h"
 
+#include <QByteArray>
 #include <QDebug>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +40,50 @@ constexpr int kSliceMs = 10;
 // Datagrams read per readable slice; other programs' ICMP traffic must not starve the
 // time-out and cancel checks.
 constexpr int kMaxReadsPerSlice = 256;
+
+// The ping program ends by itself one time-out after it sent its request; this is the time it
+// may take on top to start and to end before it is stopped.
+constexpr int kProgramGraceMs = 500;
+constexpr int kProgramStartMs = 5000;
+
+// Says which way the pings go, once per run and again only if the way changes.
+void logWay(PingUnix2::Way way, const QString& program)
+{
+    static std::atomic<int> logged{-1};
+    if (logged.exchange(static_cast<int>(way)) == static_cast<int>(way))
+        return;
+    switch (way) {
+    case PingUnix2::Way::Raw:
+        qInfo().noquote() << "PingUnix2: pings go out on a raw ICMP socket";
+        break;
+    case PingUnix2::Way::Datagram:
+        qInfo().noquote() << "PingUnix2: pings go out on a datagram ICMP socket";
+        break;
+    case PingUnix2::Way::Program:
+        qWarning().noquote() << "PingUnix2: ICMP sockets refused (net.ipv4.ping_group_range excludes this "
+                                "user's group); pings go through"
+                             << program;
+        break;
+    case PingUnix2::Way::None:
+        qWarning().noquote() << "PingUnix2: ICMP sockets refused and no ping program found; every ping fails";
+        break;
+    }
+}
+
+// The reply time of ping's "time=0.046 ms", cut to whole milliseconds; -1 when there is none.
+qint64 replyTimeOf(const QByteArray& output)
+{
+    const int at = output.indexOf("time=");
+    if (at < 0)
+        return -1;
+    int end = at + 5;
+    while (end < output.size() &&
+           (std::isdigit(static_cast<unsigned char>(output[end])) || output[end] == '.'))
+        ++end;
+    bool ok = false;
+    const double ms = output.mid(at + 5, end - at - 5).toDouble(&ok);
+    return ok && ms >= 0 ? static_cast<qint64>(ms) : -1;
+}
 
 quint16 internetChecksum(const unsigned char* data, int length)
 {
@@ -82,17 +132,28 @@ void PingUnix2::updatePingState(bool success, uint rtt)
     m_reported = true;
 }
 
+QString PingUnix2::pingProgram()
+{
+    for (const char* path : {"/usr/bin/ping", "/bin/ping"}) {
+        const QFileInfo program(QString::fromLatin1(path));
+        if (program.isFile() && program.isExecutable())
+            return program.filePath();
+    }
+    return QString();
+}
+
 bool PingUnix2::openPingSocketIPv4()
 {
     m_socket = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    m_datagram = false;
+    m_way = Way::Raw;
     if (m_socket < 0) {
         // Unprivileged: allowed when the user's group lies in net.ipv4.ping_group_range.
         m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
-        m_datagram = true;
+        m_way = Way::Datagram;
     }
     if (m_socket < 0) {
         m_socket = -1;
+        m_way = pingProgram().isEmpty() ? Way::None : Way::Program;
         return false;
     }
     return true;
@@ -112,7 +173,9 @@ bool PingUnix2::startPing(const QString& ip, int timeoutMs)
     m_timeoutMs = timeoutMs;
     m_ident = pingIdent();
 
-    if (!openPingSocketIPv4())
+    const bool opened = openPingSocketIPv4();
+    logWay(m_way, pingProgram());
+    if (!opened)
         return false;
     if (!setNonBlockingSocket())
         return false;
@@ -146,7 +209,7 @@ bool PingUnix2::startPing(const QString& ip, int timeoutMs)
         kPacketSize)
         return false;
 
-    if (m_datagram) {
+    if (m_way == Way::Datagram) {
         sockaddr_in local{};
         socklen_t length = sizeof(local);
         if (::getsockname(m_socket, reinterpret_cast<sockaddr*>(&local), &length) != 0)
@@ -171,7 +234,7 @@ bool PingUnix2::isOurReply(const unsigned char* data, long length) const
 {
     // A raw socket hands over the IP header; a datagram socket only the ICMP message.
     long offset = 0;
-    if (!m_datagram) {
+    if (m_way == Way::Raw) {
         if (length < kMinIpHeaderSize)
             return false;
         offset = (data[0] & 0x0f) * 4;
@@ -209,6 +272,56 @@ bool PingUnix2::readFromSocket()
     return false;
 }
 
+void PingUnix2::pingWithProgram(const QString& program)
+{
+    // The address goes to the program as its canonical dotted form only, never as given.
+    in_addr destination{};
+    if (::inet_pton(AF_INET, m_ip.toUtf8().constData(), &destination) != 1) {
+        qWarning().noquote() << objectName() + QStringLiteral(": Address conversion error");
+        return;
+    }
+    char literal[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &destination, literal, sizeof literal))
+        return;
+
+    QProcess ping;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"),
+                       QStringLiteral("C")); // "time=0.046 ms", whatever the user's locale
+    ping.setProcessEnvironment(environment);
+    ping.setStandardInputFile(QProcess::nullDevice());
+    // One echo request; ping's own wait is in whole seconds, the time-out in ms is kept below.
+    const int waitSeconds = std::max(1, (m_timeoutMs + 999) / 1000);
+    m_timer.start();
+    ping.start(program,
+               {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-W"),
+                QString::number(waitSeconds), QStringLiteral("--"), QString::fromLatin1(literal)});
+    if (!ping.waitForStarted(kProgramStartMs))
+        return;
+    for (;;) {
+        if (pingCancelled() || m_timer.elapsed() > m_timeoutMs + kProgramGraceMs) {
+            ping.kill();
+            ping.waitForFinished(kProgramStartMs);
+            return;
+        }
+        if (ping.waitForFinished(kSliceMs) || ping.state() == QProcess::NotRunning)
+            break;
+    }
+    if (ping.exitStatus() != QProcess::NormalExit || ping.exitCode() != 0) {
+        // Status 1 is only "no reply"; anything else means the program cannot ping at all.
+        static std::atomic<bool> told{false};
+        if (ping.exitCode() != 1 && !told.exchange(true))
+            qWarning().noquote() << "PingUnix2:" << program << "failed:"
+                                 << QString::fromLocal8Bit(ping.readAllStandardError()).trimmed();
+        return;
+    }
+    const qint64 replyMs = replyTimeOf(ping.readAllStandardOutput());
+    if (replyMs < 0 || replyMs > m_timeoutMs)
+        return;
+    m_roundTripTime = static_cast<quint32>(replyMs);
+    updatePingState(true, m_roundTripTime);
+}
+
 void PingUnix2::start(const QString& ip, int timeoutMs, int count)
 {
     Q_UNUSED(count)
@@ -221,6 +334,8 @@ void PingUnix2::start(const QString& ip, int timeoutMs, int count)
             if (m_timer.elapsed() > m_timeoutMs)
                 break;
         }
+    } else if (m_way == Way::Program) {
+        pingWithProgram(pingProgram());
     }
     if (pingCancelled())
         return;

@@ -24,8 +24,22 @@ public:
     // The next identifier of the process (1 for the first ping of the run, wrapping after 65535).
     static quint16 pingIdent();
 
+    // How the last ping went out: a raw ICMP socket, else an unprivileged datagram one, else (where
+    // net.ipv4.ping_group_range excludes the user) the system's ping program, which has its own
+    // capability; None when all three were out of reach.
+    enum class Way
+    {
+        Raw,
+        Datagram,
+        Program,
+        None
+    };
+    Way way() const { return m_way; }
     // The engine had to fall back to an unprivileged datagram ICMP socket.
-    bool usesDatagramSocket() const { return m_datagram; }
+    bool usesDatagramSocket() const { return m_way == Way::Datagram; }
+
+    // Where the ping program is looked for, in this order; empty when none is executable.
+    static QString pingProgram();
 
 signals:
     void finished(bool success, uint rtt);
@@ -44,6 +58,7 @@ private:
     bool waitDataFromSocket(int socket, int milliseconds);
     bool readFromSocket();
     bool isOurReply(const unsigned char* data, long length) const;
+    void pingWithProgram(const QString& program);
 
     QElapsedTimer m_timer;
     quint16 m_ident = 0;
@@ -54,7 +69,7 @@ private:
     bool m_cancelled = false;
     mutable QMutex m_mutex; // guards m_cancelled
     QString m_ip;
-    bool m_datagram = false;
+    Way m_way = Way::None;
     // On a datagram socket the kernel sets the identifier (the socket's local port).
     quint16 m_replyIdent = 0;
 };
