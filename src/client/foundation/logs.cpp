@@ -9,10 +9,12 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cerrno>
 #include <cstdlib>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,14 +44,33 @@ QString privateTempFolder()
     return QFile::decodeName(unique);
 }
 
+// The first of the places a program is installed in that holds it; else the first place.
+QString firstProgram(std::initializer_list<const char*> paths)
+{
+    for (const char* path : paths) {
+        if (QFileInfo(QString::fromLatin1(path)).isExecutable())
+            return QString::fromLatin1(path);
+    }
+    return QString::fromLatin1(*paths.begin());
+}
+
+bool isProgram(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isAbsolute() && info.isFile() && info.isExecutable();
+}
+
 } // namespace
 
 Logs::Places Logs::defaultPlaces()
 {
-    return Places{QString(), QStringLiteral(QARN_DEFAULT_LOG_DIR),
+    return Places{QString(),
+                  QStringLiteral(QARN_DEFAULT_LOG_DIR),
                   QStringLiteral("%1/%2").arg(QStringLiteral(QARN_DEFAULT_INSTALL_DIR),
                                               QLatin1String(kInstallationLogName)),
-                  QStringLiteral("/sbin/ifconfig"), 10000};
+                  firstProgram({"/sbin/ifconfig", "/usr/sbin/ifconfig"}),
+                  10000,
+                  firstProgram({"/bin/ip", "/usr/bin/ip", "/sbin/ip", "/usr/sbin/ip"})};
 }
 
 Logs::Logs(QObject* parent) : Logs(defaultPlaces(), parent) {}
@@ -80,6 +101,23 @@ QString Logs::zipPath() const
         .arg(folder, QDateTime::currentDateTime().toString(Debug::dateTimeFormatString()));
 }
 
+bool Logs::runInterfaceTool(const QString& program, const QStringList& arguments, const QString& path,
+                            QIODevice::OpenMode mode) const
+{
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.setStandardOutputFile(path, mode);
+    tool.start(program, arguments);
+    const bool ended = tool.waitForStarted(m_places.interfaceToolTimeoutMs) &&
+                       tool.waitForFinished(m_places.interfaceToolTimeoutMs);
+    if (!ended && tool.state() != QProcess::NotRunning) {
+        // A hung tool must not hold the GUI: it is ended after the time-out.
+        tool.kill();
+        tool.waitForFinished(1000);
+    }
+    return ended && tool.exitStatus() == QProcess::NormalExit;
+}
+
 void Logs::collectNetifInfo() const
 {
     const QString folder = clientLogsDir();
@@ -88,18 +126,16 @@ void Logs::collectNetifInfo() const
         return;
     }
     const QString path = QDir(folder).filePath(QLatin1String(kInterfaceDumpName));
-    QProcess tool;
-    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.setStandardOutputFile(path, QIODevice::Truncate);
-    tool.start(m_places.interfaceTool, QStringList());
-    bool ended = tool.waitForStarted(m_places.interfaceToolTimeoutMs) &&
-                 tool.waitForFinished(m_places.interfaceToolTimeoutMs);
-    if (!ended && tool.state() != QProcess::NotRunning) {
-        // A hung tool must not hold the GUI: it is ended after the time-out.
-        tool.kill();
-        tool.waitForFinished(1000);
+    bool collected = false;
+    if (isProgram(m_places.interfaceTool)) {
+        collected = runInterfaceTool(m_places.interfaceTool, QStringList(), path, QIODevice::Truncate);
+    } else if (isProgram(m_places.ipTool)) {
+        collected = runInterfaceTool(m_places.ipTool, {QStringLiteral("address"), QStringLiteral("show")},
+                                     path, QIODevice::Truncate) &&
+                    runInterfaceTool(m_places.ipTool, {QStringLiteral("route"), QStringLiteral("show")}, path,
+                                     QIODevice::Append);
     }
-    if (!ended || tool.exitStatus() != QProcess::NormalExit)
+    if (!collected)
         qDebug().noquote() << "Cannot collect information about Network Interfaces";
 }
 

@@ -2,6 +2,7 @@
 // into one zip archive and hands it on as base64 text for a support message.
 #pragma once
 
+#include <QIODevice>
 #include <QObject>
 #include <QString>
 
@@ -17,8 +18,11 @@ public:
         QString clientLogsDir; // empty: the client log folder of the run
         QString daemonLogsDir;
         QString installationLog;
-        QString interfaceTool; // run by absolute path, without a shell
+        QString interfaceTool; // ifconfig, run by absolute path, without a shell
         int interfaceToolTimeoutMs;
+        // iproute2's ip, for "address show" and "route show" where interfaceTool is missing (most
+        // desktops lack net-tools); the same time-out for each run.
+        QString ipTool;
     };
     static Places defaultPlaces();
 
@@ -42,6 +46,8 @@ public:
 
 private:
     QString clientLogsDir() const;
+    bool runInterfaceTool(const QString& program, const QStringList& arguments, const QString& path,
+                          QIODevice::OpenMode mode) const;
 
     Places m_places;
 };

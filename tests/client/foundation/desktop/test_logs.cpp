@@ -2,6 +2,7 @@
 // their contents under the per-folder limits, the comment, the name and the private place.
 #include "foundation/logs.h"
 #include "foundation/ziparchive.h"
+#include "support/logcapture.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,12 +40,17 @@ private slots:
     void archiveHoldsWhatTheLimitsLetThrough();
     void archiveNameAndPlace();
     void missingInputsGiveNoArchive();
-    void interfaceDumpFromTheRealTool();
+    void interfaceDump_data();
+    void interfaceDump();
+    void hungInterfaceToolIsEnded_data();
     void hungInterfaceToolIsEnded();
 
 private:
     QString path(const QString& relative) const { return m_root->filePath(relative); }
     void write(const QString& relative, const QByteArray& content, int ageSeconds);
+    void writeTool(const QString& relative, const QByteArray& script);
+    // "fake": the test's script of that name; "real": the system's program; else a missing one.
+    Logs::Places placesWithTools(const QString& ifconfig, const QString& ip) const;
     Logs::Places places() const;
 
     std::unique_ptr<QTemporaryDir> m_root;
@@ -71,8 +77,8 @@ void TestLogs::write(const QString& relative, const QByteArray& content, int age
 
 Logs::Places TestLogs::places() const
 {
-    return Logs::Places{path("client"), path("daemon"), path("installer/InstallationLog.txt"),
-                        path("fake-ifconfig"), 5000};
+    return Logs::Places{path("client"),        path("daemon"), path("installer/InstallationLog.txt"),
+                        path("fake-ifconfig"), 5000,           path("fake-ip")};
 }
 
 void TestLogs::archiveHoldsWhatTheLimitsLetThrough()
@@ -184,28 +190,98 @@ void TestLogs::missingInputsGiveNoArchive()
     QVERIFY(archive != QStringLiteral("unchanged"));
 }
 
-void TestLogs::interfaceDumpFromTheRealTool()
+void TestLogs::writeTool(const QString& relative, const QByteArray& script)
 {
+    write(relative, "#!/bin/sh\n" + script + "\n", 0);
+    QFile::setPermissions(path(relative), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+Logs::Places TestLogs::placesWithTools(const QString& ifconfig, const QString& ip) const
+{
+    Logs::Places result = places();
+    const auto pick = [this](const QString& kind, const QString& fake, const QString& real) {
+        return kind == QLatin1String("fake")   ? path(fake)
+               : kind == QLatin1String("real") ? real
+                                               : path("missing/" + fake);
+    };
+    result.interfaceTool = pick(ifconfig, "fake-ifconfig", Logs::defaultPlaces().interfaceTool);
+    result.ipTool = pick(ip, "fake-ip", Logs::defaultPlaces().ipTool);
+    return result;
+}
+
+// ifconfig where it exists; else ip's addresses, then its routes, in the same file.
+void TestLogs::interfaceDump_data()
+{
+    QTest::addColumn<QString>("ifconfig");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QByteArray>("exact");    // the whole dump, when set
+    QTest::addColumn<QByteArray>("contains"); // else a part of it; both empty: no dump
+
+    QTest::newRow("ifconfig where it exists") << "fake"
+                                              << "fake" << QByteArray("ifconfig 0\n") << QByteArray();
+    QTest::newRow("ip where ifconfig is missing")
+        << "missing"
+        << "fake" << QByteArray("address show\nroute show\n") << QByteArray();
+    QTest::newRow("neither") << "missing"
+                             << "missing" << QByteArray() << QByteArray();
+    QTest::newRow("the real ifconfig") << "real"
+                                       << "missing" << QByteArray() << QByteArray("127.0.0.1");
+    QTest::newRow("the real ip") << "missing"
+                                 << "real" << QByteArray() << QByteArray("127.0.0.1");
+}
+
+void TestLogs::interfaceDump()
+{
+    QFETCH(QString, ifconfig);
+    QFETCH(QString, ip);
+    QFETCH(QByteArray, exact);
+    QFETCH(QByteArray, contains);
     QVERIFY(QDir().mkpath(path("client")));
-    Logs::Places real = places();
-    real.interfaceTool = Logs::defaultPlaces().interfaceTool;
-    Logs(real, nullptr).collectNetifInfo();
+    writeTool("fake-ifconfig", "echo ifconfig $#");
+    writeTool("fake-ip", "echo \"$*\"");
+    LogCapture log;
+    Logs(placesWithTools(ifconfig, ip), nullptr).collectNetifInfo();
+
     QFile dump(path("client/netif.txt"));
+    if (exact.isEmpty() && contains.isEmpty()) {
+        QVERIFY(!dump.exists());
+        QVERIFY(log.contains("Cannot collect information about Network Interfaces"));
+        return;
+    }
     QVERIFY(dump.open(QIODevice::ReadOnly));
-    QVERIFY(dump.readAll().contains("lo"));
+    const QByteArray content = dump.readAll();
+    if (!exact.isEmpty())
+        QCOMPARE(content, exact);
+    else
+        QVERIFY2(content.contains(contains), content.constData());
+    QVERIFY(!log.contains("Cannot collect"));
+}
+
+void TestLogs::hungInterfaceToolIsEnded_data()
+{
+    QTest::addColumn<QString>("ifconfig");
+    QTest::addColumn<QString>("ip");
+    QTest::newRow("ifconfig") << "fake"
+                              << "missing";
+    QTest::newRow("ip") << "missing"
+                        << "fake";
 }
 
 void TestLogs::hungInterfaceToolIsEnded()
 {
+    QFETCH(QString, ifconfig);
+    QFETCH(QString, ip);
     QVERIFY(QDir().mkpath(path("client")));
-    write("fake-ifconfig", "#!/bin/sh\nexec sleep 60\n", 0);
-    QFile::setPermissions(path("fake-ifconfig"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    Logs::Places hung = places();
+    writeTool("fake-ifconfig", "exec sleep 60");
+    writeTool("fake-ip", "exec sleep 60");
+    Logs::Places hung = placesWithTools(ifconfig, ip);
     hung.interfaceToolTimeoutMs = 300;
+    LogCapture log;
     QElapsedTimer clock;
     clock.start();
     Logs(hung, nullptr).collectNetifInfo();
     QVERIFY2(clock.elapsed() < 10000, "the interface tool held the caller");
+    QVERIFY(log.contains("Cannot collect information about Network Interfaces"));
 }
 
 QTEST_GUILESS_MAIN(TestLogs)
