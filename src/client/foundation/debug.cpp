@@ -103,15 +103,15 @@ bool Debug::_initLocked(QStringList& deferredWarnings)
                                       appData);
         return false;
     }
+    // The folder and the name "logs" are two parts of these warnings, as support reads them.
     const QString logsName = QString::fromLatin1(kLogsDirName);
-    const QString logsPath = dir.filePath(logsName);
     if (!dir.exists(logsName) && !dir.mkdir(logsName)) {
-        deferredWarnings << debugText("Debug: init: log directory doesn't exist or mkdir command error:",
-                                      logsPath);
+        deferredWarnings << debugText(
+            "Debug: init: log directory doesn't exist or mkdir command error:", appData, logsName);
         return false;
     }
     if (!dir.cd(logsName)) {
-        deferredWarnings << debugText("Debug: init: cd command error:", logsPath);
+        deferredWarnings << debugText("Debug: init: cd command error:", appData, logsName);
         return false;
     }
 

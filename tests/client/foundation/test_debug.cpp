@@ -241,23 +241,38 @@ private slots:
         QVERIFY(lines[1].endsWith("[warning] - [Debug: permissions for qarn.log were not fixed]"));
     }
 
+    // A "logs" that is no folder: a plain file cannot be entered, a dangling link not made.
+    void missingFolders_data()
+    {
+        QTest::addColumn<bool>("danglingLink");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("plain file") << false << "Debug: init: cd command error:";
+        QTest::newRow("dangling link")
+            << true << "Debug: init: log directory doesn't exist or mkdir command error:";
+    }
     void missingFolders()
     {
+        QFETCH(bool, danglingLink);
+        QFETCH(QString, warning);
         TempXdgHome home;
-        QVERIFY(QDir().mkpath(Qarnet::Utils::GetAppDataLocation()));
-        QFile plain(logsDir());
-        QVERIFY(plain.open(QIODevice::WriteOnly));
-        plain.close();
+        const QString appData = Qarnet::Utils::GetAppDataLocation();
+        QVERIFY(QDir().mkpath(appData));
+        if (danglingLink) {
+            QVERIFY(QFile::link(home.path() + "/nowhere", logsDir()));
+        } else {
+            QFile plain(logsDir());
+            QVERIFY(plain.open(QIODevice::WriteOnly));
+            plain.close();
+        }
 
         g_captured.clear();
         qInstallMessageHandler(captureHandler);
         QVERIFY(!Debug::init());
-        QCOMPARE(g_captured, QStringList{"Debug: init: cd command error: \"" + logsDir() + "\""});
+        QCOMPARE(g_captured, QStringList{warning + " \"" + appData + "\" \"logs\""});
 
         g_captured.clear();
         QCOMPARE(Debug::getPathToLogsDir(), QString());
         QCOMPARE(Debug::getPathToQarnLog(), QString());
-        const QString appData = Qarnet::Utils::GetAppDataLocation();
         QCOMPARE(g_captured,
                  (QStringList{
                      "Debug: log directory doesn't exist or cd command error \"" + appData + "\"",
