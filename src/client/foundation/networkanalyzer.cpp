@@ -20,6 +20,12 @@ NetworkAnalyzer::NetworkAnalyzer(std::chrono::milliseconds period, QObject* pare
     m_thread = std::thread([this] { run(); });
 }
 
+NetworkAnalyzer::NetworkAnalyzer(std::shared_ptr<Qarnet::Utils::NetworkControllerBase> platform,
+                                 QObject* parent)
+    : QObject(parent), m_platform(std::move(platform)), m_period(0)
+{
+}
+
 NetworkAnalyzer::~NetworkAnalyzer()
 {
     stop();

@@ -28,6 +28,9 @@ public:
     explicit NetworkAnalyzer(QObject* parent = nullptr);
     // Tests shorten the period; the product always uses kPollingPeriod.
     NetworkAnalyzer(std::chrono::milliseconds period, QObject* parent);
+    // For tests: the given back end and no polling thread; a cycle runs, on the caller's thread,
+    // each time the test calls processing().
+    NetworkAnalyzer(std::shared_ptr<Qarnet::Utils::NetworkControllerBase> platform, QObject* parent);
     // Stops the polling thread and joins it, so no cycle outlives the analyzer.
     ~NetworkAnalyzer() override;
 
@@ -35,7 +38,7 @@ public:
     // called when the application is about to quit, since main keeps the analyzer until exit.
     void stop();
 
-    // One polling cycle; only the polling thread calls it.
+    // One polling cycle; only the polling thread calls it (or a test, when there is none).
     void processing();
 
 signals:

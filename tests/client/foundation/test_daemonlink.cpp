@@ -101,6 +101,10 @@ private slots:
         QSignalSpy initial(proxy.get(), &DaemonProxyBase::initialConnectionStatusChanged);
         QSignalSpy routed(proxy.get(), &DaemonProxyBase::processOutput);
         LogCapture log;
+        // Marks each disconnect() among the log lines, so that what came just before tells why.
+        const QString downMark = QStringLiteral("[test] disconnect()");
+        connect(proxy.get(), &DaemonProxyBase::disconnect, this,
+                [&downMark] { qDebug().noquote() << downMark; });
         QTRY_COMPARE_WITH_TIMEOUT(up.count(), 1, 5000);
         Watched updates(*proxy, "updates");
 
@@ -125,12 +129,23 @@ private slots:
                                     "{DaemonProxyBase} Send command: \"2,updates check\"",
                                     "{DaemonProxyBase} Send command: \"3,updates check\""}));
         // Each loss is reported once; beyond that only an attempt that failed (a tick that fell
-        // while the daemon was away) says disconnect().
+        // while the daemon was away) says disconnect(), once, and a successful one never does.
         QCOMPARE(log.textsOfType(QtCriticalMsg).count("{DaemonProxyBase} Connection with daemon lost"), 3);
-        const int attempts =
-            log.texts().count("{DaemonProxyBase} Connection to qarn-daemon is not valid, reconnection...");
-        QVERIFY(attempts >= 3);
-        QCOMPARE(down.count(), 3 + (attempts - 3));
+        const QStringList texts = log.texts();
+        const QString lost = QStringLiteral("{DaemonProxyBase} Connection with daemon lost");
+        const QString failed = QStringLiteral("{IPCLinux} XPC version: null");
+        int losses = 0;
+        int failures = 0;
+        for (int i = 0; i < texts.size(); ++i) {
+            if (texts[i] != downMark)
+                continue;
+            QVERIFY2(i > 0 && (texts[i - 1] == lost || texts[i - 1] == failed),
+                     qPrintable("disconnect() after: " + texts.value(i - 1)));
+            ++(texts[i - 1] == lost ? losses : failures);
+        }
+        QCOMPARE(losses, 3);
+        QCOMPARE(failures, texts.count(failed));
+        QCOMPARE(down.count(), losses + failures);
     }
 
     // A run that sent exactly one command, then a new run: its first command carries id 1 again

@@ -10,9 +10,10 @@
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"
 
-#include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <memory>
 
 using Qarnet::Utils::DaemonProxyBase;
 using Qarnet::Utils::Message;
@@ -447,16 +448,21 @@ private slots:
         const QString folder = Qarnet::Debug::getPathToLogsDir();
         StandInProxy proxy;
         runStep(proxy, "up");
-        Qarnet::Qarn::LogsCleaner cleaner(&proxy, nullptr);
-        cleaner.clean();
-        QPointer<RemoteProcess> first = cleaner.findChild<RemoteProcess*>();
-        QVERIFY(!first); // the process proxy has no parent
-        cleaner.clean();
+        auto cleaner = std::make_unique<Qarnet::Qarn::LogsCleaner>(&proxy, nullptr);
+        cleaner->clean();
+        cleaner->clean();
         QCOMPARE(proxy.sent, (QStringList{"1,cleaner \"" + folder + "\"", "2,cleaner \"" + folder + "\""}));
-        // A FINISHED reply for "cleaner" reaches the current process proxy and nothing breaks.
+        // The second request replaced the first process proxy: the reply reaches one proxy only,
+        // where a leaked first one, still waiting, would take it too.
         LogCapture log;
+        proxy.onTextMessageReceived("2,cleaner::STARTED::status::0");
         proxy.onTextMessageReceived("2,cleaner::FINISHED::status::0");
-        QVERIFY(log.texts().contains("Logs cleaning finished"));
+        QCOMPARE(log.texts().count("Logs cleaning finished"), 1);
+        // With the cleaner its process proxy goes: a late reply reaches nothing.
+        cleaner.reset();
+        log.clear();
+        proxy.onTextMessageReceived("3,cleaner::FINISHED::status::0");
+        QVERIFY(!log.texts().contains("Logs cleaning finished"));
     }
 
     void cleanerRefusesUnsafeOrUnknownFolders()

@@ -2,6 +2,8 @@
 // default route of the main routing table.
 #include "foundation/linux/networkcontrollerlinux.h"
 
+#include "foundation/linux/routedump.h"
+
 #include <QDebug>
 
 #include <arpa/inet.h>
@@ -9,9 +11,9 @@
 #include <cerrno>
 #include <cstring>
 #include <ifaddrs.h>
-#include <limits>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <memory>
 #include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
@@ -29,87 +31,6 @@ std::atomic<quint32> routeRequestSequence{0};
 // Bounds of one route dump, so that a flood of messages can never hold the polling thread.
 constexpr int kMaxReads = 1000;
 constexpr int kReadTimeoutMs = 1000;
-
-struct RouteCandidate
-{
-    bool found = false;
-    quint32 priority = std::numeric_limits<quint32>::max();
-    in_addr gateway{};
-    int interfaceIndex = 0;
-};
-
-// Reads one RTM_NEWROUTE message; keeps it when it is a unicast IPv4 default route of the main
-// table with a gateway and a lower metric than the one kept so far. Tunnel routes that
-// override the default (0.0.0.0/1, a table of their own) never match.
-void considerRoute(const nlmsghdr* header, RouteCandidate& best)
-{
-    if (header->nlmsg_len < NLMSG_LENGTH(sizeof(rtmsg)))
-        return;
-    const auto* route = static_cast<const rtmsg*>(NLMSG_DATA(header));
-    if (route->rtm_family != AF_INET || route->rtm_dst_len != 0 || route->rtm_type != RTN_UNICAST)
-        return;
-
-    quint32 table = route->rtm_table;
-    quint32 priority = 0;
-    bool hasGateway = false;
-    in_addr gateway{};
-    int interfaceIndex = 0;
-
-    int attributesLength = static_cast<int>(header->nlmsg_len - NLMSG_LENGTH(sizeof(rtmsg)));
-    for (const rtattr* attribute = RTM_RTA(route); RTA_OK(attribute, attributesLength);
-         attribute = RTA_NEXT(attribute, attributesLength)) {
-        const auto payloadLength = RTA_PAYLOAD(attribute);
-        switch (attribute->rta_type) {
-        case RTA_TABLE:
-            if (payloadLength >= sizeof(quint32))
-                std::memcpy(&table, RTA_DATA(attribute), sizeof(quint32));
-            break;
-        case RTA_PRIORITY:
-            if (payloadLength >= sizeof(quint32))
-                std::memcpy(&priority, RTA_DATA(attribute), sizeof(quint32));
-            break;
-        case RTA_GATEWAY:
-            if (payloadLength >= sizeof(in_addr)) {
-                std::memcpy(&gateway, RTA_DATA(attribute), sizeof(in_addr));
-                hasGateway = true;
-            }
-            break;
-        case RTA_OIF:
-            if (payloadLength >= sizeof(int))
-                std::memcpy(&interfaceIndex, RTA_DATA(attribute), sizeof(int));
-            break;
-        case RTA_MULTIPATH: {
-            // A multipath default route: its first hop stands for it.
-            if (payloadLength < sizeof(rtnexthop) || hasGateway)
-                break;
-            const auto* hop = static_cast<const rtnexthop*>(RTA_DATA(attribute));
-            if (hop->rtnh_len < sizeof(rtnexthop) || hop->rtnh_len > payloadLength)
-                break;
-            int hopAttributesLength = hop->rtnh_len - static_cast<int>(RTNH_LENGTH(0));
-            for (const rtattr* hopAttribute = RTNH_DATA(hop); RTA_OK(hopAttribute, hopAttributesLength);
-                 hopAttribute = RTA_NEXT(hopAttribute, hopAttributesLength)) {
-                if (hopAttribute->rta_type == RTA_GATEWAY && RTA_PAYLOAD(hopAttribute) >= sizeof(in_addr)) {
-                    std::memcpy(&gateway, RTA_DATA(hopAttribute), sizeof(in_addr));
-                    hasGateway = true;
-                }
-            }
-            interfaceIndex = hop->rtnh_ifindex;
-            break;
-        }
-        default:
-            break;
-        }
-    }
-
-    if (table != RT_TABLE_MAIN || !hasGateway || interfaceIndex <= 0)
-        return;
-    if (best.found && priority >= best.priority)
-        return;
-    best.found = true;
-    best.priority = priority;
-    best.gateway = gateway;
-    best.interfaceIndex = interfaceIndex;
-}
 
 class Socket
 {
@@ -129,7 +50,7 @@ private:
 };
 
 // Sends one route dump request and picks the default route from the replies.
-bool readDefaultRoute(RouteCandidate& best)
+bool readDefaultRoute(std::unique_ptr<RouteDump>& dump)
 {
     Socket socket(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
     if (socket.fd() < 0) {
@@ -170,6 +91,7 @@ bool readDefaultRoute(RouteCandidate& best)
         return false;
     }
 
+    dump = std::make_unique<RouteDump>(sequence, local.nl_pid);
     alignas(nlmsghdr) char buffer[32768];
     for (int reads = 0; reads < kMaxReads; ++reads) {
         sockaddr_nl from{};
@@ -184,23 +106,14 @@ bool readDefaultRoute(RouteCandidate& best)
         }
         if (from.nl_pid != 0) // only the kernel answers a route dump
             continue;
-
-        int remaining = static_cast<int>(received);
-        for (auto* header = reinterpret_cast<nlmsghdr*>(buffer); NLMSG_OK(header, remaining);
-             header = NLMSG_NEXT(header, remaining)) {
-            if (header->nlmsg_seq != sequence || header->nlmsg_pid != local.nl_pid)
-                continue; // a reply to another request
-            if (header->nlmsg_type == NLMSG_DONE)
-                return true;
-            if (header->nlmsg_type == NLMSG_ERROR) {
-                int error = 0;
-                if (header->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)))
-                    error = -static_cast<const nlmsgerr*>(NLMSG_DATA(header))->error;
-                qDebug().noquote() << "message indicates error " << error;
-                return false;
-            }
-            if (header->nlmsg_type == RTM_NEWROUTE)
-                considerRoute(header, best);
+        switch (dump->feed(buffer, static_cast<std::size_t>(received))) {
+        case RouteDump::Step::Done:
+            return true;
+        case RouteDump::Step::Failed:
+            qDebug().noquote() << "message indicates error " << dump->error();
+            return false;
+        case RouteDump::Step::More:
+            break;
         }
     }
     qDebug().noquote() << "read from routing socket";
@@ -211,15 +124,13 @@ bool readDefaultRoute(RouteCandidate& best)
 
 bool NetworkControllerLinux::getDefaultRoute(QString& gateway, QString& interfaceName)
 {
-    RouteCandidate best;
+    std::unique_ptr<RouteDump> dump;
     QString foundGateway;
     QString foundInterface;
-    if (readDefaultRoute(best) && best.found) {
-        char text[INET_ADDRSTRLEN] = {};
-        if (::inet_ntop(AF_INET, &best.gateway, text, sizeof(text)))
-            foundGateway = QString::fromLatin1(text);
+    if (readDefaultRoute(dump) && dump->found()) {
+        foundGateway = dump->gateway();
         char name[IF_NAMESIZE] = {};
-        if (::if_indextoname(static_cast<unsigned>(best.interfaceIndex), name))
+        if (::if_indextoname(static_cast<unsigned>(dump->interfaceIndex()), name))
             foundInterface = QString::fromLocal8Bit(name);
     }
     if (foundGateway.isEmpty() || foundInterface.isEmpty()) {
