@@ -2,7 +2,7 @@
 // time of the whole round against one reply time-out (the pings must run side by side): once as
 // root on raw sockets, and once as an ordinary user whom the ICMP sockets refuse, through the
 // system's ping program (100 child processes side by side).
-#include "foundation/networktest.h"
+#include "foundation/network/networktest.h"
 #include "privatenetwork.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 #include "api/networkapi.h"
 
 #include "api/replytimeout.h"
-#include "foundation/networkcontroller.h"
+#include "foundation/network/networkcontroller.h"
 #include "qarn/buildconfig.h"
 
 #include <QDateTime>

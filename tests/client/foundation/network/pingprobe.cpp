@@ -1,6 +1,6 @@
 // Pings one address with the ICMP engine and prints "<raw|datagram|program|none> <success> <rtt>",
 // so a test can run the engine as an ordinary user.
-#include "foundation/pingunix2.h"
+#include "foundation/network/pingunix2.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 // Network monitoring against a private network namespace: ICMP ping (raw, datagram, program), the
 // reconnect ping and the network test, the default route and address watch, the online check.
-#include "foundation/abstractping.h"
-#include "foundation/host.h"
-#include "foundation/linux/networkcontrollerlinux.h"
-#include "foundation/nativeping.h"
-#include "foundation/networkanalyzer.h"
-#include "foundation/networktest.h"
-#include "foundation/ping.h"
-#include "foundation/reachabilitynotifier.h"
+#include "foundation/network/abstractping.h"
+#include "foundation/network/host.h"
+#include "foundation/network/linux/networkcontrollerlinux.h"
+#include "foundation/network/nativeping.h"
+#include "foundation/network/networkanalyzer.h"
+#include "foundation/network/networktest.h"
+#include "foundation/network/ping.h"
+#include "foundation/network/reachabilitynotifier.h"
 #include "privatenetwork.h"
 #include "qarn/buildconfig.h"
 

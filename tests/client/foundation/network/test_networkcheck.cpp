@@ -1,12 +1,12 @@
 // The verdicts and names of the network checks that need no network: isOnline over ping
 // results, the random label of the online check, the ping identifiers, and the network
 // analyzer's cycles over a scripted interface list.
-#include "foundation/host.h"
-#include "foundation/networkanalyzer.h"
-#include "foundation/networkcontrollerbase.h"
-#include "foundation/networktest.h"
-#include "foundation/pingunix2.h"
-#include "foundation/reachabilitynotifier.h"
+#include "foundation/network/host.h"
+#include "foundation/network/networkanalyzer.h"
+#include "foundation/network/networkcontrollerbase.h"
+#include "foundation/network/networktest.h"
+#include "foundation/network/pingunix2.h"
+#include "foundation/network/reachabilitynotifier.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // The rtnetlink route-dump reader as a pure parser, fed canned datagrams: the default route it
 // picks, the messages it passes over, and truncated or malformed ones, which it must neither
 // trust nor read past. Built with AddressSanitizer, so a read beyond a datagram aborts.
-#include "foundation/linux/routedump.h"
+#include "foundation/network/linux/routedump.h"
 
 #include <QtTest>
 
@@ -173,8 +173,8 @@ void TestRouteDump::picksTheDefaultRoute_data()
     QTest::newRow("a zero length") << List{claimingMore(done(), -int(NLMSG_LENGTH(sizeof(int)))) + done()}
                                    << "more" << QString() << 0 << 0;
     QTest::newRow("a route message without its route header")
-        << List{message(RTM_NEWROUTE, QByteArray(1, char(AF_INET)) + QByteArray(3, '\0'))} << "more" << QString()
-        << 0 << 0;
+        << List{message(RTM_NEWROUTE, QByteArray(1, char(AF_INET)) + QByteArray(3, '\0'))} << "more"
+        << QString() << 0 << 0;
     QTest::newRow("an attribute longer than the message") << List{[] {
         QByteArray bytes = route(viaGateway("10.0.0.1", 2));
         // The first attribute (the gateway) claims 200 bytes.
