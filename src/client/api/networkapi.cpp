@@ -3,7 +3,7 @@
 
 #include "api/replytimeout.h"
 #include "api/serverlistreader.h"
-#include "foundation/networkcontroller.h"
+#include "foundation/network/networkcontroller.h"
 #include "qarn/buildconfig.h"
 
 #include <QDateTime>

@@ -4,8 +4,8 @@
 #include "api/datacenterlist.h"
 #include "api/networkapiconfig.h"
 #include "api/userinfo.h"
-#include "foundation/host.h"
-#include "foundation/networktest.h"
+#include "foundation/network/host.h"
+#include "foundation/network/networktest.h"
 
 #include <QByteArray>
 #include <QJsonDocument>

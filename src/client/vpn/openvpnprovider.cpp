@@ -1,8 +1,8 @@
 // The OpenVPN configuration writer and the monitor words of openvpn's log.
 #include "vpn/openvpnprovider.h"
 
-#include "foundation/debug.h"
-#include "foundation/settings.h"
+#include "foundation/diagnostics/debug.h"
+#include "foundation/settings/settings.h"
 #include "foundation/utils.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Boolean wording, address tests and expansion, the application-data folder and temporary copies.
-#include "foundation/linux/loginitemslinux.h"
-#include "foundation/linux/machineid.h"
+#include "foundation/desktop/linux/loginitemslinux.h"
+#include "foundation/diagnostics/linux/machineid.h"
 #include "foundation/utils.h"
 #include "support/tempxdghome.h"
 

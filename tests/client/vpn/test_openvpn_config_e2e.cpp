@@ -1,8 +1,8 @@
 // The written OpenVPN configurations against the real servers of a test bed of this test's own
 // (openvpn changes the client namespace's routes): Debian's openvpn runs in the client namespace
 // with each variant the writer produces and must complete its initialisation.
-#include "foundation/debug.h"
-#include "foundation/settings.h"
+#include "foundation/diagnostics/debug.h"
+#include "foundation/settings/settings.h"
 #include "support/netnstestbed.h"
 #include "support/tempxdghome.h"
 #include "vpn/openvpnprovider.h"

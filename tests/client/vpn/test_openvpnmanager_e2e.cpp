@@ -2,8 +2,8 @@
 // client namespace starts openvpn with the configuration writer's file, and the manager, listening
 // in the same namespace, brings the tunnel up, resets it, and stops it.
 #include "daemonharness.h"
-#include "foundation/debug.h"
-#include "foundation/settings.h"
+#include "foundation/diagnostics/debug.h"
+#include "foundation/settings/settings.h"
 #include "support/netnsscope.h"
 #include "support/netnstestbed.h"
 #include "support/tempxdghome.h"

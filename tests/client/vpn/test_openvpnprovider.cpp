@@ -1,8 +1,8 @@
 // The OpenVPN configuration writer: every variant it writes, checked on its text and by the
 // daemon's own check of what root's openvpn may read; the refusals; the monitor words of real
 // openvpn lines.
-#include "foundation/debug.h"
-#include "foundation/settings.h"
+#include "foundation/diagnostics/debug.h"
+#include "foundation/settings/settings.h"
 #include "qarn-daemon/commands/tunnelconfigcheck.h"
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"

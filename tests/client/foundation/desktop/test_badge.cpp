@@ -1,8 +1,8 @@
 // The rate badge: the rate texts as one table, the badge layout at fixed pixels, and the tray
 // icon redrawn only when the rates change.
-#include "foundation/badgeview.h"
-#include "foundation/macosfunctions.h"
-#include "foundation/speedtext.h"
+#include "foundation/desktop/linux/badgeview.h"
+#include "foundation/desktop/macosfunctions.h"
+#include "foundation/desktop/speedtext.h"
 
 #include <QApplication>
 #include <QLocale>

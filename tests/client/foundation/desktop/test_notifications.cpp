@@ -1,8 +1,8 @@
 // Notifications: one reaches a real notification server (dunst on a virtual display, seen on the
 // bus with dbus-monitor); without a server, or without a bus, the call returns at once and the
 // tray icon's message stands in.
-#include "foundation/desktopnotifier.h"
-#include "foundation/macosfunctions.h"
+#include "foundation/desktop/linux/desktopnotifier.h"
+#include "foundation/desktop/macosfunctions.h"
 
 #include <QApplication>
 #include <QDBusConnection>

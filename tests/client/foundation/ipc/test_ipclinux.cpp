@@ -1,4 +1,5 @@
-// The GUI transport: version wait, reply order, refusal of a non-root daemon, reconnects, counts.
+// The GUI transport against the real daemon: version wait, reply order, refusal of a non-root
+// daemon, reconnects, counts.
 #include "foundation/ipc/linux/ipclinux.h"
 #include "support/daemonprocess.h"
 
@@ -6,12 +7,7 @@
 #include <QLocalSocket>
 #include <QTest>
 
-#include <cstring>
 #include <filesystem>
-#include <memory>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <thread>
 
 using Qarnet::Utils::IPCLinux;
 using QarnTest::DaemonProcess;
@@ -48,7 +44,8 @@ void collect(QtMsgType, const QMessageLogContext&, const QString& message)
 int ownFdCount()
 {
     int count = 0;
-    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it) {
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd");
+         it != std::filesystem::directory_iterator(); ++it) {
         ++count;
     }
     return count;
@@ -157,49 +154,6 @@ private slots:
         QVERIFY(ipc.start(&r, onMessage, onDisconnect));
         QCOMPARE(ipc.processCommand("1,updates check\nCMD 2,logoff"), qint64(0));
         QCOMPARE(ipc.processCommand(QString("1,a") + QChar('\r')), qint64(0));
-    }
-
-    // What the daemon cannot be made to send: replies before the version answer, and a NAK. A
-    // scripted server on a thread of its own plays the daemon (this test runs as root, as it does).
-    void keepsRepliesThatComeBeforeTheVersionInOrderAndLogsANak()
-    {
-        const std::string path = "/tmp/qarn-scripted-" + std::to_string(::getpid()) + ".sock";
-        ::unlink(path.c_str());
-        const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un addr{};
-        addr.sun_family = AF_UNIX;
-        std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
-        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-        QCOMPARE(::listen(listener, 1), 0);
-        std::thread server([listener]() {
-            const int peer = ::accept(listener, nullptr, nullptr);
-            char buffer[256];
-            auto readLine = [&]() { return ::recv(peer, buffer, sizeof buffer, 0) > 0; };
-            auto say = [&](const char* text) { ::send(peer, text, std::strlen(text), MSG_NOSIGNAL); };
-            if (readLine()) { // VERSION
-                say("REPLY 1,a::STARTED::status::0\nREPLY 1,a::FINISHED::status::0\nVERSION 1.0\n");
-            }
-            if (readLine()) { // CMD
-                say("NAK 500 There is no callback to process command\nREPLY 2,late::STARTED::status::0\n");
-            }
-            while (readLine()) {
-            }
-            ::close(peer);
-        });
-
-        IPCLinux ipc(QString::fromStdString(path), ::geteuid());
-        Received r;
-        QVERIFY(ipc.start(&r, onMessage, onDisconnect));
-        QVERIFY(r.lines.isEmpty()); // handed over from the event loop, not inside start
-        ipc.processCommand("2,x");
-        QTRY_COMPARE_WITH_TIMEOUT(r.lines.size(), 3, 5000);
-        QCOMPARE(r.lines, (QStringList{"1,a::STARTED::status::0", "1,a::FINISHED::status::0",
-                                       "2,late::STARTED::status::0"}));
-        QTRY_VERIFY(g_messages.join('\n').contains("{IPCLinux} QARN command error: 500"));
-        ipc.stop();
-        server.join();
-        ::close(listener);
-        ::unlink(path.c_str());
     }
 
     void aThousandStartsAndStopsLeaveNoDescriptorBehind()

@@ -1,6 +1,6 @@
-// Pings one address with the ICMP engine and prints "<raw|datagram|none> <success> <rtt>", so a
-// test can run the engine as an ordinary user.
-#include "foundation/pingunix2.h"
+// Pings one address with the ICMP engine and prints "<raw|datagram|program|none> <success> <rtt>",
+// so a test can run the engine as an ordinary user.
+#include "foundation/network/pingunix2.h"
 
 #include <QCoreApplication>
 
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         rtt = time;
     });
     engine.start(QString::fromLocal8Bit(argv[1]), QByteArray(argv[2]).toInt(), 1);
-    std::printf("%s %s %u\n", engine.usesDatagramSocket() ? "datagram" : "raw", success ? "true" : "false",
-                rtt);
+    const char* const ways[] = {"raw", "datagram", "program", "none"};
+    std::printf("%s %s %u\n", ways[static_cast<int>(engine.way())], success ? "true" : "false", rtt);
     return 0;
 }

@@ -1,13 +1,13 @@
-// Network monitoring against a private network namespace: ICMP ping (raw and datagram), the
+// Network monitoring against a private network namespace: ICMP ping (raw, datagram, program), the
 // reconnect ping and the network test, the default route and address watch, the online check.
-#include "foundation/abstractping.h"
-#include "foundation/host.h"
-#include "foundation/linux/networkcontrollerlinux.h"
-#include "foundation/nativeping.h"
-#include "foundation/networkanalyzer.h"
-#include "foundation/networktest.h"
-#include "foundation/ping.h"
-#include "foundation/reachabilitynotifier.h"
+#include "foundation/network/abstractping.h"
+#include "foundation/network/host.h"
+#include "foundation/network/linux/networkcontrollerlinux.h"
+#include "foundation/network/nativeping.h"
+#include "foundation/network/networkanalyzer.h"
+#include "foundation/network/networktest.h"
+#include "foundation/network/ping.h"
+#include "foundation/network/reachabilitynotifier.h"
 #include "privatenetwork.h"
 #include "qarn/buildconfig.h"
 
@@ -51,8 +51,8 @@ private slots:
     void ping();
     void otherProgramsRepliesAreIgnored();
     void cancelReturnsAtOnce();
-    void datagramPingAsOrdinaryUser_data();
-    void datagramPingAsOrdinaryUser();
+    void pingAsOrdinaryUser_data();
+    void pingAsOrdinaryUser();
 
     void reconnectPingReplacesRunningPing();
     void reconnectPingKeepsPingStartedByReceiver();
@@ -174,22 +174,39 @@ void TestNetwork::cancelReturnsAtOnce()
     QCOMPARE(finished.count(), 0);
 }
 
-void TestNetwork::datagramPingAsOrdinaryUser_data()
+void TestNetwork::pingAsOrdinaryUser_data()
 {
     QTest::addColumn<QByteArray>("groupRange");
     QTest::addColumn<QString>("address");
     QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QString>("logged");
 
-    QTest::newRow("reachable") << QByteArray("0 2147483647") << kReachable << QByteArray("datagram true");
-    QTest::newRow("silent") << QByteArray("0 2147483647") << kSilent << QByteArray("datagram false 999999");
-    QTest::newRow("not permitted") << QByteArray("1 0") << kReachable << QByteArray("datagram false 999999");
+    const QByteArray everyone("0 2147483647");
+    const QByteArray kernelDefault("1 0"); // no group may open a datagram ICMP socket
+    const QString refused = QStringLiteral("ICMP sockets refused");
+    QTest::newRow("datagram, reachable")
+        << everyone << kReachable << QByteArray("datagram true") << QString();
+    QTest::newRow("datagram, silent")
+        << everyone << kSilent << QByteArray("datagram false 999999") << QString();
+    QTest::newRow("program, reachable")
+        << kernelDefault << kReachable << QByteArray("program true") << refused;
+    QTest::newRow("program, silent") << kernelDefault << kSilent << QByteArray("program false 999999")
+                                     << refused;
+    // Only a dotted IPv4 literal ever reaches the program's command line.
+    QTest::newRow("program, host name")
+        << kernelDefault << QStringLiteral("localhost") << QByteArray("program false 999999")
+        << QStringLiteral("Address conversion error");
+    QTest::newRow("program, option") << kernelDefault << QStringLiteral("-f")
+                                     << QByteArray("program false 999999")
+                                     << QStringLiteral("Address conversion error");
 }
 
-void TestNetwork::datagramPingAsOrdinaryUser()
+void TestNetwork::pingAsOrdinaryUser()
 {
     QFETCH(QByteArray, groupRange);
     QFETCH(QString, address);
     QFETCH(QByteArray, expected);
+    QFETCH(QString, logged);
 
     QVERIFY(PrivateNetwork::setSysctl(QStringLiteral("ipv4/ping_group_range"), groupRange));
     // The build folder may not be open to other users; the probe goes to a folder that is.
@@ -207,7 +224,14 @@ void TestNetwork::datagramPingAsOrdinaryUser()
         {"--reuid=65534", "--regid=65534", "--clear-groups", "--", probe, address, "500"}, &output);
     PrivateNetwork::setSysctl(QStringLiteral("ipv4/ping_group_range"), "1 0");
     QVERIFY2(ran, output.constData());
-    QVERIFY2(output.startsWith(expected), output.constData());
+    // The probe's messages come first (standard error), its result line last.
+    const QList<QByteArray> lines = output.trimmed().split('\n');
+    QVERIFY2(lines.last().startsWith(expected), output.constData());
+    if (expected.endsWith("true"))
+        QVERIFY2(lines.last().split(' ').value(2).toUInt() < AbstractPing::invalidRoundTripTime(),
+                 output.constData());
+    if (!logged.isEmpty())
+        QVERIFY2(output.contains(logged.toUtf8()), output.constData());
 }
 
 void TestNetwork::reconnectPingReplacesRunningPing()

@@ -1,16 +1,55 @@
 // The verdicts and names of the network checks that need no network: isOnline over ping
-// results, the random label of the online check, the ping identifiers.
-#include "foundation/host.h"
-#include "foundation/networkanalyzer.h"
-#include "foundation/networktest.h"
-#include "foundation/pingunix2.h"
-#include "foundation/reachabilitynotifier.h"
+// results, the random label of the online check, the ping identifiers, and the network
+// analyzer's cycles over a scripted interface list.
+#include "foundation/network/host.h"
+#include "foundation/network/networkanalyzer.h"
+#include "foundation/network/networkcontrollerbase.h"
+#include "foundation/network/networktest.h"
+#include "foundation/network/pingunix2.h"
+#include "foundation/network/reachabilitynotifier.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 using Qarnet::Qarn::NetworkTest;
+
+namespace {
+
+// The interface list of each cycle, as the test scripts it.
+class ScriptedNetwork : public Qarnet::Utils::NetworkControllerBase
+{
+public:
+    Qarnet::Utils::NetworkInterfaceList next;
+    int updates = 0;
+    Qarnet::Utils::NetworkInterfaceList update() override
+    {
+        ++updates;
+        return next;
+    }
+};
+
+// "eth0=10.0.0.2* wlan0=192.168.1.5": name=address entries, the default-route interface marked
+// with a star; "lo" is the loopback.
+Qarnet::Utils::NetworkInterfaceList interfaces(const QString& text)
+{
+    Qarnet::Utils::NetworkInterfaceList list;
+    for (QString entry : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Qarnet::Utils::NetworkInterfaceEntry item;
+        item.isDefault = entry.endsWith(QLatin1Char('*'));
+        if (item.isDefault)
+            entry.chop(1);
+        item.name = entry.section(QLatin1Char('='), 0, 0);
+        item.address = entry.section(QLatin1Char('='), 1);
+        item.isLoopback = item.name == QLatin1String("lo");
+        list << item;
+    }
+    return list;
+}
+
+} // namespace
 
 class TestNetworkCheck : public QObject
 {
@@ -22,6 +61,8 @@ private slots:
     void pingIdentifiersFollowEachOther();
     void emptyBatchEmitsNothing();
     void notifierNeverReachesADestroyedAnalyzer();
+    void analyzerCycles_data();
+    void analyzerCycles();
 };
 
 void TestNetworkCheck::isOnline_data()
@@ -91,6 +132,78 @@ void TestNetworkCheck::notifierNeverReachesADestroyedAnalyzer()
     emit second.stateChanged(true, false);
     QCOMPARE(reports.count(), 1);
     QCOMPARE(reports.at(0), (QVariantList{true, false}));
+}
+
+// Scripted cycles of the analyzer without its thread. Steps: "watch" (setVpnIP with the tunnel's
+// address), "reset", or one cycle's interface list; reports read "<cycle>:route" or
+// "<cycle>:address", cycles counted from 1.
+void TestNetworkCheck::analyzerCycles_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("reports");
+
+    const QString both = QStringLiteral("eth0=10.0.0.2* wlan0=192.168.1.5 tun=10.8.0.2");
+    const QString moved = QStringLiteral("eth0=10.0.0.2 wlan0=192.168.1.5* tun=10.8.0.2");
+    const QString noDefault = QStringLiteral("eth0=10.0.0.2 wlan0=192.168.1.5 tun=10.8.0.2");
+
+    QTest::newRow("no change") << QStringList{"watch", both, both, both} << QStringList{};
+    QTest::newRow("route moved") << QStringList{"watch", both, moved} << QStringList{"2:route"};
+    QTest::newRow("address gone") << QStringList{"watch", both, "eth0=10.0.0.2* tun=10.8.0.2"}
+                                  << QStringList{"2:address"};
+    QTest::newRow("route and address in one cycle")
+        << QStringList{"watch", both, "wlan0=192.168.1.5* tun=10.8.0.2"}
+        << QStringList{"2:route", "2:address"};
+    QTest::newRow("addresses in another order")
+        << QStringList{"watch", both, "wlan0=192.168.1.5 eth0=10.0.0.2* tun=10.8.0.2"}
+        << QStringList{"2:address"};
+    // The cycle that first sees the tunnel address changes what is remembered but reports nothing.
+    QTest::newRow("tunnel address arms")
+        << QStringList{"watch", "eth0=10.0.0.2* wlan0=192.168.1.5", "eth0=10.0.0.2* tun=10.8.0.2", both}
+        << QStringList{"3:address"};
+    QTest::newRow("tunnel address never seen")
+        << QStringList{"watch", "eth0=10.0.0.2* wlan0=192.168.1.5", "eth0=10.0.0.2 wlan0=192.168.1.5*"}
+        << QStringList{};
+    QTest::newRow("not watching") << QStringList{both, moved, "eth0=10.0.0.2*"} << QStringList{};
+    // Link-local and loopback addresses do not count; the addresses are forgotten, the route kept.
+    QTest::newRow("network not ready, then back")
+        << QStringList{"watch", both, "lo=127.0.0.1 eth0=169.254.7.7* tun=10.8.0.2", both}
+        << QStringList{"3:address"};
+    QTest::newRow("route lost, then the same again")
+        << QStringList{"watch", both, noDefault, both} << QStringList{};
+    QTest::newRow("first route, none stored before")
+        << QStringList{"watch", noDefault, both} << QStringList{};
+    QTest::newRow("reset disarms at the next cycle")
+        << QStringList{"watch", both, "reset", both, "watch", moved, both} << QStringList{"4:route"};
+    QTest::newRow("reset and watch between two cycles stay armed")
+        << QStringList{"watch", both, "reset", "watch", moved} << QStringList{"2:route"};
+}
+
+void TestNetworkCheck::analyzerCycles()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, reports);
+
+    auto network = std::make_shared<ScriptedNetwork>();
+    NetworkAnalyzer analyzer(network, nullptr);
+    QStringList seen;
+    int cycle = 0;
+    connect(&analyzer, &NetworkAnalyzer::stateChanged, this, [&](bool online, bool isRouteChanged) {
+        QVERIFY(online); // the analyzer never reports offline
+        seen << QStringLiteral("%1:%2").arg(cycle).arg(isRouteChanged ? "route" : "address");
+    });
+    for (const QString& step : steps) {
+        if (step == QLatin1String("watch")) {
+            analyzer.setVpnIP(QStringLiteral("10.8.0.2"));
+        } else if (step == QLatin1String("reset")) {
+            analyzer.reset();
+        } else {
+            network->next = interfaces(step);
+            ++cycle;
+            analyzer.processing();
+        }
+    }
+    QCOMPARE(seen, reports);
+    QCOMPARE(network->updates, cycle); // the list is read in every cycle, watching or not
 }
 
 QTEST_GUILESS_MAIN(TestNetworkCheck)

@@ -42,15 +42,28 @@ void* g_context = nullptr;
 bool (*g_onMessage)(void*, const char*) = nullptr;
 bool (*g_onDisconnect)(void*) = nullptr;
 
-void deliverPending(Client* client)
+// A listener may stop the link from its callback, directly or from a nested event loop, and may
+// start it again there: after each callback the client may be gone or replaced.
+bool stillCurrent(const Client* client, quint64 generation)
 {
+    return g_client == client && g_generation == generation;
+}
+
+// False when a callback ended this client; the caller must not touch it then.
+bool deliverPending(Client* client)
+{
+    const quint64 generation = g_generation;
     while (!client->pending.empty()) {
         const std::string line = client->pending.front();
         client->pending.pop_front();
         if (g_onMessage) {
             g_onMessage(g_context, line.c_str());
+            if (!stillCurrent(client, generation)) {
+                return false;
+            }
         }
     }
+    return true;
 }
 
 void handleFrames(Client* client)
@@ -85,8 +98,8 @@ void handleFrames(Client* client)
             break;
         case FrameType::Reply:
             client->pending.push_back(frame.payload);
-            if (!client->starting) {
-                deliverPending(client);
+            if (!client->starting && !deliverPending(client)) {
+                return;
             }
             break;
         default:
@@ -113,7 +126,8 @@ bool connectSocket(Client* client, int timeoutMs)
 {
     if (!client->socket) {
         client->socket = new QLocalSocket();
-        QObject::connect(client->socket, &QLocalSocket::readyRead, client->socket, [client]() { handleFrames(client); });
+        QObject::connect(client->socket, &QLocalSocket::readyRead, client->socket,
+                         [client]() { handleFrames(client); });
         QObject::connect(client->socket, &QLocalSocket::disconnected, client->socket,
                          [client]() { onDisconnected(client); });
     }
@@ -130,8 +144,8 @@ bool connectSocket(Client* client, int timeoutMs)
     const int fd = static_cast<int>(client->socket->socketDescriptor());
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || cred.uid != client->expectedUid) {
         qCritical().noquote() << "{IPCLinux} The daemon at" << client->socketPath << "runs as user"
-                              << static_cast<qint64>(cred.uid) << "not" << static_cast<qint64>(client->expectedUid)
-                              << "; refused";
+                              << static_cast<qint64>(cred.uid) << "not"
+                              << static_cast<qint64>(client->expectedUid) << "; refused";
         client->socket->abort();
         return false;
     }
@@ -140,7 +154,8 @@ bool connectSocket(Client* client, int timeoutMs)
 
 bool sendFrame(Client* client, const std::string& frame)
 {
-    if (client->socket->write(frame.data(), static_cast<qint64>(frame.size())) != static_cast<qint64>(frame.size())) {
+    if (client->socket->write(frame.data(), static_cast<qint64>(frame.size())) !=
+        static_cast<qint64>(frame.size())) {
         return false;
     }
     client->socket->flush();
@@ -181,7 +196,8 @@ bool IPCLinux::start(void* context, bool (*onMessage)(void*, const char*), bool 
             if (left <= 0) {
                 break;
             }
-            if (client->socket->waitForReadyRead(static_cast<int>(left)) || client->socket->bytesAvailable() > 0) {
+            if (client->socket->waitForReadyRead(static_cast<int>(left)) ||
+                client->socket->bytesAvailable() > 0) {
                 handleFrames(client);
             }
         }
@@ -195,7 +211,7 @@ bool IPCLinux::start(void* context, bool (*onMessage)(void*, const char*), bool 
     if (client->socket && !client->pending.empty()) {
         const quint64 generation = g_generation;
         QTimer::singleShot(0, client->socket, [client, generation]() {
-            if (g_client == client && g_generation == generation) {
+            if (stillCurrent(client, generation)) {
                 deliverPending(client);
             }
         });
