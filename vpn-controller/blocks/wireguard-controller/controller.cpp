@@ -118,10 +118,12 @@ int Controller::terminate_process(const std::string& logPath)
     const std::string scriptLog = logPath + "_internal";
     ToolLog::redirect_logs(logPath);
     const std::string copy = QarnPlatform::internal_config();
+    // The other instances and everything they started go first: a bring-up still under way
+    // would otherwise finish after the tear-down and leave the tunnel up.
+    QarnPlatform::stop_all_controllers();
     QarnPlatform::stop_wireguard(copy, scriptLog);
     if (::unlink(copy.c_str()) != 0)
         ToolLog::say("Info: config file is not present");
-    QarnPlatform::stop_all_controllers();
     return 0;
 }
 
