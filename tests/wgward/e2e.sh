@@ -170,6 +170,25 @@ cli "$wgward" -l "$tmp/terminate-bad.log" terminate || fail "terminate exited $?
 wait_exit "$run_pid"
 has_interface && fail "$iface left after a failed bring-up"
 
+echo "== a datagram that cannot be sent ends the run at once: tunnel down, status 101"
+: >"$tmp/datagrams"
+start_run "$wgward" unsent "$tmp/qarn.conf"
+testbed_wait_for "$tmp/unsent.log" "WireGuard Start status" 20 || fail "no bring-up"
+cli ping -c 1 -W 2 "$TESTBED_WG_SERVER_ADDR" >/dev/null || fail "no ping through the tunnel"
+testbed_wait_for "$tmp/datagrams" ">BYTECOUNT:" 5 || fail "no datagrams"
+# Locally sent packets that netfilter drops fail their send with EPERM.
+cli nft -f - <<'NFT'
+table inet wgward_test {
+    chain output { type filter hook output priority 0; udp dport 2000 drop; }
+}
+NFT
+wait_exit "$run_pid"
+cli nft delete table inet wgward_test
+[ "$run_status" = 101 ] || fail "run exited $run_status after a failed send"
+grep -q "Operation not permitted" "$tmp/unsent.log.err" || fail "no reason in the .err file"
+has_interface && fail "$iface left after a failed send"
+has_rules && fail "fwmark rules left after a failed send"
+
 # A copy of the bundle whose script is a stand-in that delays the bring-up (after reading the
 # configuration) or loses its output.
 mkdir -p "$tmp/bundle/vpn-controller/wgward"

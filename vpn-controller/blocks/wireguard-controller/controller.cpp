@@ -8,6 +8,7 @@
 #include "trafficpolling.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
@@ -39,18 +40,26 @@ public:
         return received;
     }
 
-    // Blocks until SIGTERM or SIGINT arrives.
-    int wait_signals()
+    // Blocks until SIGTERM or SIGINT arrives, or until wake() is called; returns the signal, or
+    // nothing when woken.
+    std::optional<int> wait_signals()
     {
-        while (!received)
+        while (!received && !woken)
             io.run_one();
-        return *received;
+        return received;
+    }
+
+    // Safe from any thread.
+    void wake()
+    {
+        asio::post(io, [this] { woken = true; });
     }
 
 private:
     asio::io_context io;
     asio::signal_set set;
     std::optional<int> received;
+    bool woken = false;
 };
 
 // Takes the tunnel down on a failure path; a failure here is only reported.
@@ -93,14 +102,16 @@ int Controller::run_process(const std::string& logPath, const Run& run)
 
     std::optional<TrafficPolling> polling;
     try {
-        polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key));
+        // A thread that ends by itself has failed: the main thread wakes to take the tunnel down.
+        polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key,
+                                                               [&signals] { signals.wake(); }));
     } catch (const Fatal&) {
         takeDown(copy, run.wg_log_file);
         throw;
     }
 
-    const int signal = signals.wait_signals();
-    ToolLog::say("Received signal " + std::to_string(signal));
+    if (const auto signal = signals.wait_signals())
+        ToolLog::say("Received signal " + std::to_string(*signal));
     polling->stop();
     try {
         polling->join();

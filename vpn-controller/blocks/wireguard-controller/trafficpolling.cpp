@@ -28,7 +28,8 @@ bool isBytecount(const std::string& message)
 } // namespace
 
 TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfaceName,
-                                                      const WireguardState& state, const std::string& key)
+                                                      const WireguardState& state, const std::string& key,
+                                                      std::function<void()> onEnd)
 {
     TrafficPolling polling;
     std::shared_future<void> stopChannel = polling.stopSender.get_future().share();
@@ -36,7 +37,11 @@ TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfa
         [interfaceName, state, key, stopChannel] { loop(interfaceName, state, key, stopChannel); });
     polling.result = task.get_future();
     try {
-        polling.thread = std::thread(std::move(task));
+        polling.thread = std::thread([task = std::move(task), onEnd = std::move(onEnd)]() mutable {
+            task();
+            if (onEnd)
+                onEnd();
+        });
     } catch (const std::system_error& e) {
         throw Fatal(std::string("cannot start the statistics thread: ") + e.what());
     }

@@ -5,6 +5,7 @@
 #include "wireguardstate.h"
 
 #include <exception>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -15,8 +16,10 @@ class TrafficPolling
 {
 public:
     // Starts the thread "NETIF statistics thread" with its own copies of the three values.
+    // `onEnd` runs on the thread as its last act, once join() would no longer block.
     static TrafficPolling traffic_polling_thread(const std::string& interfaceName,
-                                                 const WireguardState& state, const std::string& key);
+                                                 const WireguardState& state, const std::string& key,
+                                                 std::function<void()> onEnd);
 
     TrafficPolling(TrafficPolling&&) = default;
     TrafficPolling& operator=(TrafficPolling&&) = default;
