@@ -74,7 +74,7 @@ trap cleanup EXIT
 echo "test bed $TESTBED_ID"
 
 # The datagram listener of the GUI, in the client namespace.
-cli "$sink" "$tmp/datagrams" &
+cli "$sink" "$tmp/datagrams" "$tmp/ports" &
 started+=("$!")
 for ((i = 0; i < 50; i++)); do
     [ -n "$(cli ss -Hlun 'sport = :2000')" ] && break
@@ -132,6 +132,9 @@ signal_ends_run() {
 echo "== SIGTERM takes the tunnel down and reports it"
 has_rules || fail "no fwmark rules while the tunnel is up"
 signal_ends_run TERM 15 run
+# The listener checks who sends by the source port: a run sends everything from one socket.
+[ "$(wc -l <"$tmp/ports")" = "$(wc -l <"$tmp/datagrams")" ] || fail "a datagram without its port"
+[ "$(sort -u "$tmp/ports" | wc -l)" = 1 ] || fail "a run sent from several ports: $(sort -u "$tmp/ports" | tr '\n' ' ')"
 
 echo "== SIGINT does the same"
 : >"$tmp/datagrams"

@@ -73,10 +73,10 @@ void takeDown(const std::string& configPath, const std::string& scriptLog)
 }
 
 // The orderly end of `run`: the tunnel down, then the one disconnection message.
-void finish(const std::string& configPath, const Run& run)
+void finish(const std::string& configPath, const Run& run, Datagram& datagram)
 {
     QarnPlatform::stop_wireguard(configPath, run.wg_log_file);
-    Datagram::send_message(Datagram::disconnected, run.symmetric_key);
+    datagram.send_message(Datagram::disconnected, run.symmetric_key);
 }
 
 } // namespace
@@ -85,6 +85,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
 {
     ToolLog::redirect_logs(logPath);
     Signals signals;
+    Datagram datagram;
     const std::string copy = QarnPlatform::prepare_config(run.config_file);
 
     WireguardState state;
@@ -96,7 +97,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
     }
     if (const auto signal = signals.pending()) {
         ToolLog::say("Received signal " + std::to_string(*signal));
-        finish(copy, run);
+        finish(copy, run, datagram);
         return 0;
     }
 
@@ -104,7 +105,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
     try {
         // A thread that ends by itself has failed: the main thread wakes to take the tunnel down.
         polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key,
-                                                               [&signals] { signals.wake(); }));
+                                                               datagram, [&signals] { signals.wake(); }));
     } catch (const Fatal&) {
         takeDown(copy, run.wg_log_file);
         throw;
@@ -120,7 +121,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
         takeDown(copy, run.wg_log_file);
         throw;
     }
-    finish(copy, run);
+    finish(copy, run, datagram);
     return 0;
 }
 
