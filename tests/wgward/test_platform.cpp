@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -35,6 +36,18 @@ TEST(Platform, CompletionStatusLines)
     EXPECT_EQ(QarnPlatform::completionStatus(1 << 8), "exit status: 1");
     EXPECT_EQ(QarnPlatform::completionStatus(SIGKILL), "signal: 9 (SIGKILL)");
     EXPECT_EQ(QarnPlatform::completionStatus(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(Platform, ALongThreadNameIsCutToWhatTheKernelKeeps)
+{
+    std::string name;
+    std::thread([&] {
+        QarnPlatform::set_thread_name("NETIF statistics thread");
+        char buffer[64] = {};
+        ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
+        name = buffer;
+    }).join();
+    EXPECT_EQ(name, "NETIF statistic");
 }
 
 TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)

@@ -3,12 +3,12 @@
 
 #include "datagram.h"
 #include "fatal.h"
+#include "linux/qarnplatform.h"
 #include "toollog.h"
 #include "trafficreporter.h"
 #include "wireguardstatistics.h"
 
 #include <chrono>
-#include <pthread.h>
 
 namespace wgward {
 
@@ -61,8 +61,7 @@ void TrafficPolling::join()
 void TrafficPolling::loop(std::string interfaceName, WireguardState state, std::string key,
                           Datagram& datagram, std::shared_future<void> stopChannel)
 {
-    // The kernel keeps thread names to 15 characters.
-    ::pthread_setname_np(::pthread_self(), std::string("NETIF statistics thread").substr(0, 15).c_str());
+    QarnPlatform::set_thread_name("NETIF statistics thread");
 
     TrafficReporter reporter(state);
     for (;;) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <pthread.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -419,6 +420,11 @@ void QarnPlatform::stop_all_controllers()
     });
     if (!gone)
         ToolLog::say("Warning: a WireGuard controller or one of its children is still running");
+}
+
+void QarnPlatform::set_thread_name(const std::string& name)
+{
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
 
 std::string QarnPlatform::completionStatus(int waitStatus)

@@ -42,6 +42,8 @@ public:
     // Returns false when one was still running at the end of the wait.
     static bool killProcessTrees(const std::vector<unsigned>& roots,
                                  const std::function<void(unsigned)>& killRoot);
+    // Names the calling thread for ps and debuggers; the kernel keeps the first 15 characters.
+    static void set_thread_name(const std::string& name);
     // A child's completion status as the log shows it: "exit status: 1", "signal: 9 (SIGKILL)".
     static std::string completionStatus(int waitStatus);
 };
