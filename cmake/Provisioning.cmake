@@ -56,3 +56,12 @@ endif()
 if(NOT DEFINED QARN_LEAKTEST_PORT)
     set(QARN_LEAKTEST_PORT 443)
 endif()
+# The one data-centre address whose OpenVPN servers take tls-crypt in place of tls-auth. Empty
+# unless the provisioning folder sets it: a development build switches only by the port 20077.
+if(NOT DEFINED QARN_TLS_CRYPT_SERVER_ADDRESS)
+    set(QARN_TLS_CRYPT_SERVER_ADDRESS "")
+endif()
+if(NOT QARN_TLS_CRYPT_SERVER_ADDRESS STREQUAL ""
+   AND NOT QARN_TLS_CRYPT_SERVER_ADDRESS MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+    message(FATAL_ERROR "QARN_TLS_CRYPT_SERVER_ADDRESS is not an IPv4 address: ${QARN_TLS_CRYPT_SERVER_ADDRESS}")
+endif()
