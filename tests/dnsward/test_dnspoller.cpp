@@ -5,7 +5,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include <chrono>
 #include <deque>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -186,6 +188,32 @@ TEST(DnsPoller, FailingGetSendsNothingAndMemoryLineOpensEachPass)
     EXPECT_EQ(out.rfind("Alloc = ", 0), 0u) << out;
     EXPECT_NE(out.find(" MiB\tTotalAlloc = "), std::string::npos) << out;
     EXPECT_NE(out.find(" MiB\tNumGC = "), std::string::npos) << out;
+}
+
+TEST(DnsPoller, FailingGetWaitsOneSecondAndACheckedPassFive)
+{
+    ScratchDir dir;
+    dir.write("broken", "");
+    dir.write("current", "10.8.0.1\n");
+    const DnsTool tool(fakeScript(dir));
+    RecordingSink sink;
+    DnsPoller poller(tool, sink, nullptr, "10.8.0.1", false);
+    struct Stop
+    {
+    };
+    std::vector<std::chrono::milliseconds> pauses;
+    poller.setPause([&](std::chrono::milliseconds pause) {
+        pauses.push_back(pause);
+        if (pauses.size() == 2)
+            std::filesystem::remove(dir.path("broken"));
+        if (pauses.size() == 3)
+            throw Stop{};
+    });
+    EXPECT_THROW(poller.run(), Stop);
+    using std::chrono::milliseconds;
+    EXPECT_EQ(pauses,
+              (std::vector<milliseconds>{milliseconds(1000), milliseconds(1000), milliseconds(5000)}));
+    EXPECT_EQ(sink.events, (std::vector<Event>{{kUnknown, ""}, {kOk, ""}}));
 }
 
 TEST(DnsPoller, UnreachableListenerIsAFailure)

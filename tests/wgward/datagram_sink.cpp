@@ -1,5 +1,6 @@
 // Test helper: receives UDP datagrams on 127.0.0.1:2000 (the GUI's WireGuard listener) and
-// appends each to a file as one line, its line feeds written as "\n".
+// appends each to a file as one line, its line feeds written as "\n"; with a second file, also
+// each sender's port, one line per datagram.
 #include <arpa/inet.h>
 #include <cstdio>
 #include <netinet/in.h>
@@ -9,8 +10,8 @@
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: wgward_datagram_sink FILE\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: wgward_datagram_sink FILE [PORTS_FILE]\n");
         return 2;
     }
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -29,11 +30,23 @@ int main(int argc, char* argv[])
         std::perror(argv[1]);
         return 1;
     }
+    std::FILE* ports = argc == 3 ? std::fopen(argv[2], "a") : nullptr;
+    if (argc == 3 && !ports) {
+        std::perror(argv[2]);
+        return 1;
+    }
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+        sockaddr_in sender{};
+        socklen_t senderLength = sizeof sender;
+        const ssize_t got =
+            ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr*>(&sender), &senderLength);
         if (got < 0)
             continue;
+        if (ports) {
+            std::fprintf(ports, "%u\n", static_cast<unsigned>(ntohs(sender.sin_port)));
+            std::fflush(ports);
+        }
         std::string line;
         for (ssize_t i = 0; i < got; ++i)
             line += buffer[i] == '\n' ? std::string("\\n") : std::string(1, buffer[i]);

@@ -40,6 +40,8 @@ fail() {
 
 cli() { ip netns exec "$TESTBED_CLIENT_NS" "$@"; }
 has_interface() { cli ip link show dev "$iface" >/dev/null 2>&1; }
+# wg-quick's routing rules for a default route through the tunnel.
+has_rules() { cli ip -4 rule show | grep -q fwmark || cli ip -6 rule show | grep -q fwmark; }
 
 # Starts wgward run in the client namespace; sets run_pid. Arguments: program, name, config.
 start_run() {
@@ -72,7 +74,7 @@ trap cleanup EXIT
 echo "test bed $TESTBED_ID"
 
 # The datagram listener of the GUI, in the client namespace.
-cli "$sink" "$tmp/datagrams" &
+cli "$sink" "$tmp/datagrams" "$tmp/ports" &
 started+=("$!")
 for ((i = 0; i < 50; i++)); do
     [ -n "$(cli ss -Hlun 'sport = :2000')" ] && break
@@ -112,15 +114,35 @@ done
 [ -n "$grown" ] || fail "byte counts did not grow with traffic"
 [ "$(grep -c '^>CONNECTED:' "$tmp/datagrams")" = 1 ] || fail "connected sent more than once"
 
+# Sends SIGNAL to the run NAME and checks the orderly end: status 0, the signal in the log, the
+# tunnel and its fwmark rules gone, ">DISCONNECTED:" last, no error text.
+signal_ends_run() {
+    local signal=$1 number=$2 name=$3
+    kill -"$signal" "$run_pid"
+    wait_exit "$run_pid"
+    [ "$run_status" = 0 ] || fail "run exited $run_status after SIG$signal"
+    [ "$(tail -n 1 "$tmp/datagrams")" = ">DISCONNECTED:" ] || fail "no disconnection reported last after SIG$signal"
+    grep -q "^Received signal $number$" "$tmp/$name.log" || fail "SIG$signal not logged"
+    has_interface && fail "$iface still there after SIG$signal"
+    has_rules && fail "fwmark rules still there after SIG$signal"
+    [ ! -e "$tmp/hook-ran" ] || fail "a PreDown hook ran"
+    [ ! -s "$tmp/$name.log.err" ] || fail "errors after a clean run"
+}
+
 echo "== SIGTERM takes the tunnel down and reports it"
-kill -TERM "$run_pid"
-wait_exit "$run_pid"
-[ "$run_status" = 0 ] || fail "run exited $run_status after SIGTERM"
-[ "$(tail -n 1 "$tmp/datagrams")" = ">DISCONNECTED:" ] || fail "no disconnection reported last"
-grep -q "^Received signal 15$" "$tmp/run.log" || fail "signal not logged"
-has_interface && fail "$iface still there after SIGTERM"
-[ ! -e "$tmp/hook-ran" ] || fail "a PreDown hook ran"
-[ ! -s "$tmp/run.log.err" ] || fail "errors after a clean run"
+has_rules || fail "no fwmark rules while the tunnel is up"
+signal_ends_run TERM 15 run
+# The listener checks who sends by the source port: a run sends everything from one socket.
+[ "$(wc -l <"$tmp/ports")" = "$(wc -l <"$tmp/datagrams")" ] || fail "a datagram without its port"
+[ "$(sort -u "$tmp/ports" | wc -l)" = 1 ] || fail "a run sent from several ports: $(sort -u "$tmp/ports" | tr '\n' ' ')"
+
+echo "== SIGINT does the same"
+: >"$tmp/datagrams"
+start_run "$wgward" int "$tmp/qarn.conf"
+testbed_wait_for "$tmp/int.log" "WireGuard Start status" 20 || fail "no bring-up before SIGINT"
+cli ping -c 1 -W 2 "$TESTBED_WG_SERVER_ADDR" >/dev/null || fail "no ping through the tunnel before SIGINT"
+testbed_wait_for "$tmp/datagrams" ">BYTECOUNT:" 5 || fail "no datagrams before SIGINT"
+signal_ends_run INT 2 int
 
 echo "== terminate ends a running run, and nothing else"
 : >"$tmp/datagrams"
@@ -151,14 +173,39 @@ cli "$wgward" -l "$tmp/terminate-bad.log" terminate || fail "terminate exited $?
 wait_exit "$run_pid"
 has_interface && fail "$iface left after a failed bring-up"
 
-# A copy of the bundle whose script is a stand-in that delays the bring-up or loses its output.
+echo "== a datagram that cannot be sent ends the run at once: tunnel down, status 101"
+: >"$tmp/datagrams"
+start_run "$wgward" unsent "$tmp/qarn.conf"
+testbed_wait_for "$tmp/unsent.log" "WireGuard Start status" 20 || fail "no bring-up"
+cli ping -c 1 -W 2 "$TESTBED_WG_SERVER_ADDR" >/dev/null || fail "no ping through the tunnel"
+testbed_wait_for "$tmp/datagrams" ">BYTECOUNT:" 5 || fail "no datagrams"
+# Locally sent packets that netfilter drops fail their send with EPERM.
+cli nft -f - <<'NFT'
+table inet wgward_test {
+    chain output { type filter hook output priority 0; udp dport 2000 drop; }
+}
+NFT
+wait_exit "$run_pid"
+cli nft delete table inet wgward_test
+[ "$run_status" = 101 ] || fail "run exited $run_status after a failed send"
+grep -q "Operation not permitted" "$tmp/unsent.log.err" || fail "no reason in the .err file"
+has_interface && fail "$iface left after a failed send"
+has_rules && fail "fwmark rules left after a failed send"
+
+# A copy of the bundle whose script is a stand-in that delays the bring-up (after reading the
+# configuration) or loses its output.
 mkdir -p "$tmp/bundle/vpn-controller/wgward"
 cp "$wgward" "$tmp/bundle/vpn-controller/wgward/wgward"
 ln -s /usr/bin/bash "$tmp/bundle/bash"
 ln -s /usr/bin/wg "$tmp/bundle/wg"
 cat >"$tmp/bundle/wg-updown" <<STANDIN
 #!/bin/bash
-[ "\$1" = up ] && [ -n "\${WGWARD_TEST_UP_DELAY:-}" ] && sleep "\$WGWARD_TEST_UP_DELAY"
+if [ "\$1" = up ] && [ -n "\${WGWARD_TEST_UP_DELAY:-}" ]; then
+    # The configuration is read first, as the real script reads it before wg-quick starts.
+    mkdir -p "$tmp/held" && cp "\$2" "$tmp/held/$iface.conf"
+    set -- up "$tmp/held/$iface.conf"
+    sleep "\$WGWARD_TEST_UP_DELAY"
+fi
 status=0
 "$bundle/wg-updown" "\$@" || status=\$?
 [ "\$1" = up ] && [ -n "\${WGWARD_TEST_LOSE_LOG:-}" ] && rm -f "\$WGWARD_TEST_LOSE_LOG"
@@ -176,6 +223,22 @@ wait_exit "$run_pid"
 has_interface && fail "$iface left after SIGTERM during bring-up"
 grep -q CONNECTED: "$tmp/datagrams" && ! grep -q DISCONNECTED: "$tmp/datagrams" && fail "connected without disconnected"
 [ "$(tail -n 1 "$tmp/datagrams")" = ">DISCONNECTED:" ] || fail "no disconnection reported"
+
+echo "== terminate during another run's bring-up leaves no tunnel, no rule and no wgward"
+: >"$tmp/datagrams"
+WGWARD_TEST_UP_DELAY=1.5 start_run "$tmp/bundle/vpn-controller/wgward/wgward" racing "$tmp/qarn.conf"
+testbed_wait_for "$tmp/racing.log" "WireGuard Start command" 10 || fail "no bring-up"
+cli "$tmp/bundle/vpn-controller/wgward/wgward" -l "$tmp/terminate-racing.log" terminate || fail "terminate exited $?"
+sleep 3
+has_interface && fail "$iface came up after terminate"
+has_rules && fail "fwmark rules left after terminate"
+wait_exit "$run_pid"
+[ "$run_status" = 137 ] || fail "the racing run was not killed ($run_status)"
+for proc in /proc/[0-9]*; do
+    [ "$(readlink "$proc/exe" 2>/dev/null)" = "$tmp/bundle/vpn-controller/wgward/wgward" ] && fail "a wgward still runs: ${proc#/proc/}"
+    grep -qF "$tmp/bundle/wg-updown" "$proc/cmdline" 2>/dev/null && fail "its tunnel script still runs: ${proc#/proc/}"
+done
+grep -q "CONNECTED" "$tmp/datagrams" && fail "the killed run reported something"
 
 echo "== a failure after bring-up takes the tunnel down and exits 101"
 WGWARD_TEST_LOSE_LOG=$tmp/lost-connection.log start_run "$tmp/bundle/vpn-controller/wgward/wgward" lost "$tmp/qarn.conf"

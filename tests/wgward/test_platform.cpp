@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sstream>
@@ -35,6 +36,18 @@ TEST(Platform, CompletionStatusLines)
     EXPECT_EQ(QarnPlatform::completionStatus(1 << 8), "exit status: 1");
     EXPECT_EQ(QarnPlatform::completionStatus(SIGKILL), "signal: 9 (SIGKILL)");
     EXPECT_EQ(QarnPlatform::completionStatus(SIGSEGV | 0x80), "signal: 11 (SIGSEGV) (core dumped)");
+}
+
+TEST(Platform, ALongThreadNameIsCutToWhatTheKernelKeeps)
+{
+    std::string name;
+    std::thread([&] {
+        QarnPlatform::set_thread_name("NETIF statistics thread");
+        char buffer[64] = {};
+        ::pthread_getname_np(::pthread_self(), buffer, sizeof buffer);
+        name = buffer;
+    }).join();
+    EXPECT_EQ(name, "NETIF statistic");
 }
 
 TEST(Platform, WorkingCopyIsOwnerOnlyAndNeverWrittenThroughALink)
@@ -103,6 +116,49 @@ TEST(Platform, ProcessesAreFoundByExecutableNotByName)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(found);
+}
+
+bool running(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    if (!std::getline(stat, text))
+        return false;
+    const auto state = text.substr(text.rfind(')') + 2, 1);
+    return state != "Z" && state != "X";
+}
+
+TEST(Platform, KillingATreeLeavesNoDescendantRunning)
+{
+    // A shell whose child would outlive it: killing the shell alone leaves the sleeper behind.
+    QarnTest::ScratchDir dir;
+    const std::string marker = dir.path("grandchild");
+    const std::string script =
+        "bash -c 'echo $$ > " + marker + ".tmp; mv " + marker + ".tmp " + marker + "; exec sleep 30' & wait";
+    const char* argv[] = {"bash", "-c", script.c_str(), nullptr};
+    pid_t shell = 0;
+    ASSERT_EQ(posix_spawn(&shell, "/usr/bin/bash", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    pid_t grandchild = 0;
+    for (int i = 0; i < 250 && !grandchild; ++i) {
+        std::ifstream(marker) >> grandchild;
+        if (!grandchild)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GT(grandchild, 0);
+
+    std::vector<unsigned> rootsKilled;
+    const bool gone = QarnPlatform::killProcessTrees({static_cast<unsigned>(shell)}, [&](unsigned id) {
+        rootsKilled.push_back(id);
+        ::kill(static_cast<pid_t>(id), SIGKILL);
+    });
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(rootsKilled, std::vector<unsigned>{static_cast<unsigned>(shell)});
+    int status = 0;
+    ASSERT_EQ(::waitpid(shell, &status, 0), shell);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_FALSE(running(grandchild)) << "the shell's child outlived the tree kill";
+    if (running(grandchild))
+        ::kill(grandchild, SIGKILL);
 }
 
 } // namespace

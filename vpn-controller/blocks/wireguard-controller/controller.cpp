@@ -8,6 +8,7 @@
 #include "trafficpolling.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 
 #include <csignal>
@@ -39,18 +40,26 @@ public:
         return received;
     }
 
-    // Blocks until SIGTERM or SIGINT arrives.
-    int wait_signals()
+    // Blocks until SIGTERM or SIGINT arrives, or until wake() is called; returns the signal, or
+    // nothing when woken.
+    std::optional<int> wait_signals()
     {
-        while (!received)
+        while (!received && !woken)
             io.run_one();
-        return *received;
+        return received;
+    }
+
+    // Safe from any thread.
+    void wake()
+    {
+        asio::post(io, [this] { woken = true; });
     }
 
 private:
     asio::io_context io;
     asio::signal_set set;
     std::optional<int> received;
+    bool woken = false;
 };
 
 // Takes the tunnel down on a failure path; a failure here is only reported.
@@ -64,10 +73,10 @@ void takeDown(const std::string& configPath, const std::string& scriptLog)
 }
 
 // The orderly end of `run`: the tunnel down, then the one disconnection message.
-void finish(const std::string& configPath, const Run& run)
+void finish(const std::string& configPath, const Run& run, Datagram& datagram)
 {
     QarnPlatform::stop_wireguard(configPath, run.wg_log_file);
-    Datagram::send_message(Datagram::disconnected, run.symmetric_key);
+    datagram.send_message(Datagram::disconnected, run.symmetric_key);
 }
 
 } // namespace
@@ -76,6 +85,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
 {
     ToolLog::redirect_logs(logPath);
     Signals signals;
+    Datagram datagram;
     const std::string copy = QarnPlatform::prepare_config(run.config_file);
 
     WireguardState state;
@@ -87,20 +97,22 @@ int Controller::run_process(const std::string& logPath, const Run& run)
     }
     if (const auto signal = signals.pending()) {
         ToolLog::say("Received signal " + std::to_string(*signal));
-        finish(copy, run);
+        finish(copy, run, datagram);
         return 0;
     }
 
     std::optional<TrafficPolling> polling;
     try {
-        polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key));
+        // A thread that ends by itself has failed: the main thread wakes to take the tunnel down.
+        polling.emplace(TrafficPolling::traffic_polling_thread(state.netif_name, state, run.symmetric_key,
+                                                               datagram, [&signals] { signals.wake(); }));
     } catch (const Fatal&) {
         takeDown(copy, run.wg_log_file);
         throw;
     }
 
-    const int signal = signals.wait_signals();
-    ToolLog::say("Received signal " + std::to_string(signal));
+    if (const auto signal = signals.wait_signals())
+        ToolLog::say("Received signal " + std::to_string(*signal));
     polling->stop();
     try {
         polling->join();
@@ -109,7 +121,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
         takeDown(copy, run.wg_log_file);
         throw;
     }
-    finish(copy, run);
+    finish(copy, run, datagram);
     return 0;
 }
 
@@ -118,10 +130,12 @@ int Controller::terminate_process(const std::string& logPath)
     const std::string scriptLog = logPath + "_internal";
     ToolLog::redirect_logs(logPath);
     const std::string copy = QarnPlatform::internal_config();
+    // The other instances and everything they started go first: a bring-up still under way
+    // would otherwise finish after the tear-down and leave the tunnel up.
+    QarnPlatform::stop_all_controllers();
     QarnPlatform::stop_wireguard(copy, scriptLog);
     if (::unlink(copy.c_str()) != 0)
         ToolLog::say("Info: config file is not present");
-    QarnPlatform::stop_all_controllers();
     return 0;
 }
 

@@ -40,32 +40,24 @@ std::string Datagram::bytecountMessage(const WireguardStatistics& statistics)
            std::to_string(statistics.sent) + "\n";
 }
 
-udp::socket Datagram::openSocket(asio::io_context& io)
+Datagram::Datagram() : socket(io)
 {
-    udp::socket socket(io);
     boost::system::error_code error;
     socket.open(udp::v4(), error);
     if (!error)
         socket.bind(udp::endpoint(udp::v4(), 0), error);
     if (error)
         throw Fatal("Cannot bind socket: " + error.message());
-    return socket;
-}
-
-void Datagram::sendOn(udp::socket& socket, const std::string& message)
-{
-    boost::system::error_code error;
-    socket.send_to(asio::buffer(message), dst_addr(), 0, error);
-    if (error)
-        throw Fatal("cannot send " + message + ": " + error.message());
 }
 
 void Datagram::send_message(const std::string& message, const std::string& /*key*/)
 {
     ToolLog::say(message);
-    asio::io_context io;
-    udp::socket socket = openSocket(io);
-    sendOn(socket, message);
+    std::lock_guard<std::mutex> lock(mutex);
+    boost::system::error_code error;
+    socket.send_to(asio::buffer(message), dst_addr(), 0, error);
+    if (error)
+        throw Fatal("cannot send " + message + ": " + error.message());
 }
 
 void Datagram::send_state_message(const WireguardState& state, const std::string& key)

@@ -9,6 +9,7 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace wgward {
@@ -34,15 +35,20 @@ public:
     // ">BYTECOUNT:received,sent" and a line feed.
     static std::string bytecountMessage(const WireguardStatistics& statistics);
 
-    // A socket bound to 0.0.0.0 with a port the system chooses; throws "Cannot bind socket".
-    static boost::asio::ip::udp::socket openSocket(boost::asio::io_context& io);
-    // Sends one message in one datagram on `socket`; throws Fatal when it cannot go out.
-    static void sendOn(boost::asio::ip::udp::socket& socket, const std::string& message);
+    // Opens the one socket all datagrams of a run leave from, bound to 0.0.0.0 with a port the
+    // system chooses, so that the listener can tell who sent them; throws "Cannot bind socket".
+    Datagram();
 
-    // Prints the message to the log and sends it from a socket of its own. The key is handed
-    // along and leaves every message unchanged. Throws Fatal when the datagram cannot go out.
-    static void send_message(const std::string& message, const std::string& key);
-    static void send_state_message(const WireguardState& state, const std::string& key);
+    // Prints the message to the log and sends it in one datagram. The key is handed along and
+    // leaves every message unchanged. Throws Fatal when the datagram cannot go out.
+    void send_message(const std::string& message, const std::string& key);
+    void send_state_message(const WireguardState& state, const std::string& key);
+
+private:
+    boost::asio::io_context io;
+    boost::asio::ip::udp::socket socket;
+    // Both threads of `run` send, though never at the same time.
+    std::mutex mutex;
 };
 
 } // namespace wgward

@@ -3,40 +3,31 @@
 
 #include "datagram.h"
 #include "fatal.h"
+#include "linux/qarnplatform.h"
 #include "toollog.h"
 #include "trafficreporter.h"
 #include "wireguardstatistics.h"
 
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/udp.hpp>
-
 #include <chrono>
-#include <pthread.h>
-
-namespace asio = boost::asio;
-using asio::ip::udp;
 
 namespace wgward {
 
-namespace {
-
-bool isBytecount(const std::string& message)
-{
-    return message.rfind(Datagram::bytecount, 0) == 0;
-}
-
-} // namespace
-
 TrafficPolling TrafficPolling::traffic_polling_thread(const std::string& interfaceName,
-                                                      const WireguardState& state, const std::string& key)
+                                                      const WireguardState& state, const std::string& key,
+                                                      Datagram& datagram, std::function<void()> onEnd)
 {
     TrafficPolling polling;
     std::shared_future<void> stopChannel = polling.stopSender.get_future().share();
-    std::packaged_task<void()> task(
-        [interfaceName, state, key, stopChannel] { loop(interfaceName, state, key, stopChannel); });
+    std::packaged_task<void()> task([interfaceName, state, key, &datagram, stopChannel] {
+        loop(interfaceName, state, key, datagram, stopChannel);
+    });
     polling.result = task.get_future();
     try {
-        polling.thread = std::thread(std::move(task));
+        polling.thread = std::thread([task = std::move(task), onEnd = std::move(onEnd)]() mutable {
+            task();
+            if (onEnd)
+                onEnd();
+        });
     } catch (const std::system_error& e) {
         throw Fatal(std::string("cannot start the statistics thread: ") + e.what());
     }
@@ -68,25 +59,16 @@ void TrafficPolling::join()
 }
 
 void TrafficPolling::loop(std::string interfaceName, WireguardState state, std::string key,
-                          std::shared_future<void> stopChannel)
+                          Datagram& datagram, std::shared_future<void> stopChannel)
 {
-    // The kernel keeps thread names to 15 characters.
-    ::pthread_setname_np(::pthread_self(), std::string("NETIF statistics thread").substr(0, 15).c_str());
-
-    asio::io_context io;
-    udp::socket socket = Datagram::openSocket(io);
+    QarnPlatform::set_thread_name("NETIF statistics thread");
 
     TrafficReporter reporter(state);
     for (;;) {
         const auto statistics = WireguardStatistics::get_statistics(interfaceName);
-        for (const auto& message : reporter.onRead(statistics)) {
-            if (!isBytecount(message)) {
-                Datagram::send_message(message, key);
-                continue;
-            }
-            ToolLog::say(message);
-            Datagram::sendOn(socket, message);
-        }
+        // A byte count ends in a line feed of its own, so the log shows an empty line after it.
+        for (const auto& message : reporter.onRead(statistics))
+            datagram.send_message(message, key);
         using namespace std::chrono_literals;
         if (stopChannel.wait_for(0ms) == std::future_status::ready)
             break;

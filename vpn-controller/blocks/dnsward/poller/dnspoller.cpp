@@ -68,8 +68,7 @@ void DnsPoller::run()
     start();
     for (;;) {
         const Pass pass = runPass();
-        std::this_thread::sleep_for(pass == Pass::Checked ? std::chrono::milliseconds(kPeriod)
-                                                          : kGetRetryPause);
+        m_pause(pass == Pass::Checked ? std::chrono::milliseconds(kPeriod) : kGetRetryPause);
     }
 }
 

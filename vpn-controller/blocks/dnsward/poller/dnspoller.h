@@ -8,8 +8,11 @@
 #include "tool/dnstool.h"
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 namespace Qarnet::Dnsward {
 
@@ -36,8 +39,12 @@ public:
     void start();
     // One pass without the pause: steps 1 to 5 of the watch.
     Pass runPass();
-    // start() then passes for ever.
+    // start() then passes for ever, each followed by the pause its outcome asks for.
     [[noreturn]] void run();
+
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+    // Replaces the sleep between passes (tests).
+    void setPause(Pause pause) { m_pause = std::move(pause); }
 
     bool leakCheckDone() const { return m_leakCheckDone; }
 
@@ -60,6 +67,7 @@ private:
     DnsList m_required;
     bool m_memoryPrint;
     bool m_leakCheckDone = false;
+    Pause m_pause = [](std::chrono::milliseconds pause) { std::this_thread::sleep_for(pause); };
 };
 
 } // namespace Qarnet::Dnsward

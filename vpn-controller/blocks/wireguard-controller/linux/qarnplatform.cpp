@@ -7,17 +7,24 @@
 #include <boost/process.hpp>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <pthread.h>
 #include <signal.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -44,6 +51,118 @@ std::string readLink(const std::string& path)
         target.compare(target.size() - deletedSuffix.size(), deletedSuffix.size(), deletedSuffix) == 0)
         target.resize(target.size() - deletedSuffix.size());
     return target;
+}
+
+// What /proc tells of one process: its parent, its state letter and its start time, which tells
+// a process from a later one that got the same id.
+struct ProcessInfo
+{
+    unsigned parent = 0;
+    char state = '?';
+    unsigned long long start = 0;
+};
+
+std::optional<ProcessInfo> processInfo(unsigned id)
+{
+    std::ifstream file("/proc/" + std::to_string(id) + "/stat");
+    std::string text;
+    if (!file || !std::getline(file, text))
+        return std::nullopt;
+    // The command name in parentheses may hold blanks and parentheses itself.
+    const auto close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    ProcessInfo info;
+    std::string skipped;
+    fields >> info.state >> info.parent;
+    for (int field = 5; field < 22 && fields; ++field)
+        fields >> skipped;
+    fields >> info.start;
+    if (!fields)
+        return std::nullopt;
+    return info;
+}
+
+std::vector<unsigned> processIds()
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
+    if (!proc)
+        throw Fatal::withErrno("failed to enum WG processes");
+    std::vector<unsigned> ids;
+    while (const dirent* entry = ::readdir(proc.get())) {
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || id == 0 || id > 0xFFFFFFFFul)
+            continue;
+        ids.push_back(static_cast<unsigned>(id));
+    }
+    return ids;
+}
+
+// The processes of one tear-down, by id, with their start times.
+using ProcessSet = std::map<unsigned, unsigned long long>;
+
+// Whether the process `id` of `set` can still do anything: not gone, not a zombie, not replaced.
+bool stillRunning(unsigned id, unsigned long long start)
+{
+    const auto info = processInfo(id);
+    return info && info->start == start && info->state != 'Z' && info->state != 'X';
+}
+
+// Waits (bounded) until every process of `set` satisfies `done`.
+template <typename Done> bool waitFor(const ProcessSet& set, std::chrono::milliseconds limit, Done done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        bool all = true;
+        for (const auto& [id, start] : set)
+            all = all && done(id, start);
+        if (all)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool stoppedOrGone(unsigned id, unsigned long long start)
+{
+    const auto info = processInfo(id);
+    return !info || info->start != start || info->state == 'T' || info->state == 't' || info->state == 'Z' ||
+           info->state == 'X';
+}
+
+// Stops the roots and every descendant with SIGSTOP, so that none can start another child while
+// the tree is collected; a process counts once it really stands still, since a fork it was in
+// the middle of only shows in /proc when the fork is done.
+ProcessSet freezeTrees(const std::vector<unsigned>& roots)
+{
+    const unsigned ownId = static_cast<unsigned>(::getpid());
+    ProcessSet frozen;
+    auto freeze = [&](unsigned id, const ProcessInfo& info) {
+        if (id == ownId || frozen.count(id))
+            return false;
+        frozen.emplace(id, info.start);
+        ::kill(static_cast<pid_t>(id), SIGSTOP);
+        return true;
+    };
+    for (const unsigned id : roots)
+        if (const auto info = processInfo(id))
+            freeze(id, *info);
+    for (bool grown = !frozen.empty(); grown;) {
+        waitFor(frozen, std::chrono::milliseconds(2000), stoppedOrGone);
+        grown = false;
+        for (const unsigned id : processIds()) {
+            const auto info = processInfo(id);
+            if (!info)
+                continue;
+            const auto parent = frozen.find(info->parent);
+            if (parent != frozen.end() && stillRunning(parent->first, parent->second))
+                grown = freeze(id, *info) || grown;
+        }
+    }
+    return frozen;
 }
 
 std::string ownExecutable()
@@ -238,19 +357,34 @@ WireguardState QarnPlatform::collect_info_macos(const std::string& configPath, c
 
 std::vector<unsigned> QarnPlatform::processesOf(const std::string& executable)
 {
-    std::unique_ptr<DIR, int (*)(DIR*)> proc(::opendir("/proc"), ::closedir);
-    if (!proc)
-        throw Fatal::withErrno("failed to enum WG processes");
     std::vector<unsigned> ids;
-    while (const dirent* entry = ::readdir(proc.get())) {
-        char* end = nullptr;
-        const unsigned long id = std::strtoul(entry->d_name, &end, 10);
-        if (end == entry->d_name || *end != '\0' || id == 0 || id > 0xFFFFFFFFul)
-            continue;
-        if (readLink(std::string("/proc/") + entry->d_name + "/exe") == executable)
-            ids.push_back(static_cast<unsigned>(id));
-    }
+    for (const unsigned id : processIds())
+        if (readLink("/proc/" + std::to_string(id) + "/exe") == executable)
+            ids.push_back(id);
     return ids;
+}
+
+bool QarnPlatform::killProcessTrees(const std::vector<unsigned>& roots,
+                                    const std::function<void(unsigned)>& killRoot)
+{
+    const ProcessSet frozen = freezeTrees(roots);
+    std::exception_ptr failure;
+    try {
+        for (const unsigned id : roots)
+            if (frozen.count(id))
+                killRoot(id);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Also the roots again: a kill that failed must not leave a frozen instance behind.
+    for (const auto& [id, start] : frozen)
+        if (stillRunning(id, start))
+            ::kill(static_cast<pid_t>(id), SIGKILL);
+    const bool gone = waitFor(frozen, std::chrono::milliseconds(10000),
+                              [](unsigned id, unsigned long long start) { return !stillRunning(id, start); });
+    if (failure)
+        std::rethrow_exception(failure);
+    return gone;
 }
 
 void QarnPlatform::stop_all_controllers()
@@ -263,10 +397,15 @@ void QarnPlatform::stop_all_controllers()
     const auto ids = processesOf(self);
     ToolLog::say("Enumerate WireGuard controllers status is done");
     const unsigned ownId = static_cast<unsigned>(::getpid());
+    std::vector<unsigned> others;
     for (const unsigned id : ids) {
         ToolLog::say("WireGuard PID : " + std::to_string(id));
-        if (id == ownId)
-            continue;
+        if (id != ownId)
+            others.push_back(id);
+    }
+    // The instances go with everything they started: a tunnel script left behind would finish
+    // bringing its tunnel up after the tear-down.
+    const bool gone = killProcessTrees(others, [](unsigned id) {
         ToolLog::say("WireGuard kill command : kill -9 " + std::to_string(id));
         int status = 0;
         try {
@@ -278,7 +417,14 @@ void QarnPlatform::stop_all_controllers()
             throw Fatal(std::string("failed to kill WireGuard controller: ") + e.what());
         }
         ToolLog::say("Kill WireGuard controller status : " + completionStatus(status));
-    }
+    });
+    if (!gone)
+        ToolLog::say("Warning: a WireGuard controller or one of its children is still running");
+}
+
+void QarnPlatform::set_thread_name(const std::string& name)
+{
+    ::pthread_setname_np(::pthread_self(), name.substr(0, 15).c_str());
 }
 
 std::string QarnPlatform::completionStatus(int waitStatus)

@@ -5,6 +5,7 @@
 
 #include "wireguardstate.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,13 @@ public:
     static void copyPrivately(const std::string& source, const std::string& target);
     // The ids of the running processes whose executable is `executable` (a deleted one included).
     static std::vector<unsigned> processesOf(const std::string& executable);
+    // Freezes the processes `roots` and all their descendants, kills each root with `killRoot`
+    // and the descendants with SIGKILL, and waits (bounded) until none of them runs any more.
+    // Returns false when one was still running at the end of the wait.
+    static bool killProcessTrees(const std::vector<unsigned>& roots,
+                                 const std::function<void(unsigned)>& killRoot);
+    // Names the calling thread for ps and debuggers; the kernel keeps the first 15 characters.
+    static void set_thread_name(const std::string& name);
     // A child's completion status as the log shows it: "exit status: 1", "signal: 9 (SIGKILL)".
     static std::string completionStatus(int waitStatus);
 };
