@@ -1,7 +1,7 @@
 // The WireGuard state listener.
 #include "vpn/wireguardmanager.h"
 
-#include "vpn/linux/udpportowners.h"
+#include "vpn/linux/peerowner.h"
 #include "vpn/tunnel/dns.h"
 #include "vpn/tunnel/parser.h"
 
@@ -46,6 +46,7 @@ WireGuardManager::~WireGuardManager() = default;
 void WireGuardManager::start()
 {
     socket.reset(new QUdpSocket, &dropSocket);
+    m_rootPort = 0;
     // Not shared: a socket bound beside ours could read the stream.
     if (!socket->bind(QHostAddress(QHostAddress::LocalHost), kListenPort,
                       QAbstractSocket::DontShareAddress)) {
@@ -94,24 +95,30 @@ void WireGuardManager::readPendingDatagrams()
     const QSharedPointer<QUdpSocket> reading = socket;
     while (reading && socket == reading && reading->hasPendingDatagrams()) {
         const QNetworkDatagram datagram = reading->receiveDatagram();
-        if (!senderAllowed(datagram.senderAddress(), quint16(datagram.senderPort())))
+        if (!senderAllowed(datagram.senderAddress(), quint16(datagram.senderPort()), datagram.data()))
             continue;
         handleMessage(QString::fromUtf8(datagram.data()));
     }
 }
 
-bool WireGuardManager::senderAllowed(const QHostAddress& address, quint16 port)
+bool WireGuardManager::senderAllowed(const QHostAddress& address, quint16 port, const QByteArray& data)
 {
-    bool allowed = address == QHostAddress(QHostAddress::LocalHost);
-    if (allowed) {
-        // Every socket on the sender's port must be root's, or another user could share it.
-        const QList<uint> owners = Linux::udpPortOwners(port);
-        allowed = !owners.isEmpty();
-        for (uint owner : owners)
-            allowed = allowed && owner == 0;
+    const QHostAddress loopback(QHostAddress::LocalHost);
+    if (address == loopback) {
+        // The kernel lists wgward's socket under 0.0.0.0; every socket on that port must be root's.
+        const std::optional<quint32> owner =
+            PeerOwner::uid(PeerOwner::Protocol::Udp, address, port, loopback, kListenPort);
+        if (owner == std::optional<quint32>(0)) {
+            m_rootPort = port;
+            return true;
+        }
+        // wgward ends right after its last message, often before it is read: the disconnection
+        // from the port of root's socket that no one holds any more is that socket's, once.
+        if (!owner && m_rootPort == port && data == kDisconnected) {
+            m_rootPort = 0;
+            return true;
+        }
     }
-    if (allowed)
-        return true;
     if (!m_lastDropLog.isValid() || m_lastDropLog.elapsed() >= kDropLogIntervalMs) {
         qWarning().noquote() << "{WireguardManager} Dropped a datagram from"
                              << address.toString() + ":" + QString::number(port)

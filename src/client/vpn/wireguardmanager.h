@@ -45,9 +45,11 @@ private:
     void bytecountHandler(const QString& message);
     void routeGatewayHandler(const QString& message);
     // Only wgward, run by the daemon as root, may speak here.
-    bool senderAllowed(const QHostAddress& address, quint16 port);
+    bool senderAllowed(const QHostAddress& address, quint16 port, const QByteArray& data);
 
     QSharedPointer<QUdpSocket> socket;
+    // The port of the last sender found to be root's (0: none).
+    quint16 m_rootPort = 0;
     QElapsedTimer m_lastDropLog;
     int m_droppedSinceLog = 0;
 };

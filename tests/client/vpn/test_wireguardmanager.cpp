@@ -10,6 +10,7 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <memory>
 #include <unistd.h>
 
 using Qarnet::Qarn::VpnManagerBase;
@@ -187,6 +188,36 @@ private slots:
         manager.stopListeningServer();
         QUdpSocket after;
         QVERIFY(after.bind(QHostAddress::LocalHost, WireGuardManager::kListenPort));
+    }
+
+    // wgward closes its socket right after ">DISCONNECTED:": heard once from the port that was
+    // root's, never from a closed socket that was not checked before.
+    void senderGoneAfterLastMessage()
+    {
+        WireGuardManager manager{QString(), QString()};
+        Recorder recorder(manager);
+        manager.start();
+
+        auto unchecked = std::make_unique<QUdpSocket>();
+        QVERIFY(unchecked->bind(QHostAddress::LocalHost, 0));
+        unchecked->writeDatagram(WireGuardManager::kDisconnected, QHostAddress::LocalHost,
+                                 WireGuardManager::kListenPort);
+        unchecked.reset();
+
+        auto wgward = std::make_unique<QUdpSocket>();
+        QVERIFY(wgward->bind(QHostAddress::AnyIPv4, 0));
+        wgward->writeDatagram(WireGuardManager::kConnected, QHostAddress::LocalHost,
+                              WireGuardManager::kListenPort);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.events, QStringList{QStringLiteral("state 1")}, 5000);
+        for (const char* message :
+             {WireGuardManager::kError, WireGuardManager::kDisconnected, WireGuardManager::kDisconnected})
+            wgward->writeDatagram(message, QHostAddress::LocalHost, WireGuardManager::kListenPort);
+        wgward.reset();
+
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.events,
+                                  (QStringList{QStringLiteral("state 1"), QStringLiteral("state 0")}), 5000);
+        QTest::qWait(100);
+        QCOMPARE(recorder.events.size(), 2);
     }
 
     // Only a root-owned socket on 127.0.0.1 is heard; the drops are logged, but not each one.
