@@ -193,7 +193,7 @@ has_interface && fail "$iface left after a failed send"
 has_rules && fail "fwmark rules left after a failed send"
 
 # A copy of the bundle whose script is a stand-in that delays the bring-up (after reading the
-# configuration) or loses its output.
+# configuration) or the tear-down, or loses its output.
 mkdir -p "$tmp/bundle/vpn-controller/wgward"
 cp "$wgward" "$tmp/bundle/vpn-controller/wgward/wgward"
 ln -s /usr/bin/bash "$tmp/bundle/bash"
@@ -206,6 +206,7 @@ if [ "\$1" = up ] && [ -n "\${WGWARD_TEST_UP_DELAY:-}" ]; then
     set -- up "$tmp/held/$iface.conf"
     sleep "\$WGWARD_TEST_UP_DELAY"
 fi
+[ "\$1" = down ] && [ -n "\${WGWARD_TEST_DOWN_DELAY:-}" ] && sleep "\$WGWARD_TEST_DOWN_DELAY"
 status=0
 "$bundle/wg-updown" "\$@" || status=\$?
 [ "\$1" = up ] && [ -n "\${WGWARD_TEST_LOSE_LOG:-}" ] && rm -f "\$WGWARD_TEST_LOSE_LOG"
@@ -239,6 +240,22 @@ for proc in /proc/[0-9]*; do
     grep -qF "$tmp/bundle/wg-updown" "$proc/cmdline" 2>/dev/null && fail "its tunnel script still runs: ${proc#/proc/}"
 done
 grep -q "CONNECTED" "$tmp/datagrams" && fail "the killed run reported something"
+
+echo "== a run started during a terminate waits for it and is left alone"
+: >"$tmp/datagrams"
+WGWARD_TEST_DOWN_DELAY=1.5 cli "$tmp/bundle/vpn-controller/wgward/wgward" -l "$tmp/terminate-slow.log" terminate &
+slow=$!
+started+=("$slow")
+testbed_wait_for "$tmp/terminate-slow.log" "WireGuard Stop command" 10 || fail "terminate did not reach its tear-down"
+start_run "$tmp/bundle/vpn-controller/wgward/wgward" after "$tmp/qarn.conf"
+wait_exit "$slow"
+[ "$run_status" = 0 ] || fail "the slow terminate exited $run_status"
+testbed_wait_for "$tmp/after.log" "WireGuard Start status" 20 || fail "no bring-up after the terminate"
+kill -0 "$run_pid" 2>/dev/null || fail "the run started during terminate did not survive"
+has_interface || fail "no tunnel for the run started during terminate"
+[ -e "$copy" ] || fail "the working copy of the run started during terminate was deleted"
+cli ping -c 1 -W 2 "$TESTBED_WG_SERVER_ADDR" >/dev/null || fail "no ping through the tunnel"
+signal_ends_run TERM 15 after
 
 echo "== a failure after bring-up takes the tunnel down and exits 101"
 WGWARD_TEST_LOSE_LOG=$tmp/lost-connection.log start_run "$tmp/bundle/vpn-controller/wgward/wgward" lost "$tmp/qarn.conf"

@@ -86,6 +86,7 @@ int Controller::run_process(const std::string& logPath, const Run& run)
     ToolLog::redirect_logs(logPath);
     Signals signals;
     Datagram datagram;
+    QarnPlatform::wait_for_terminate();
     const std::string copy = QarnPlatform::prepare_config(run.config_file);
 
     WireguardState state;
@@ -129,6 +130,7 @@ int Controller::terminate_process(const std::string& logPath)
 {
     const std::string scriptLog = logPath + "_internal";
     ToolLog::redirect_logs(logPath);
+    const QarnPlatform::TerminateLock lock;
     const std::string copy = QarnPlatform::internal_config();
     // The other instances and everything they started go first: a bring-up still under way
     // would otherwise finish after the tear-down and leave the tunnel up.

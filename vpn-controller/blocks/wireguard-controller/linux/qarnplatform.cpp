@@ -22,6 +22,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -135,11 +136,11 @@ bool stoppedOrGone(unsigned id, unsigned long long start)
 
 // Stops the roots and every descendant with SIGSTOP, so that none can start another child while
 // the tree is collected; a process counts once it really stands still, since a fork it was in
-// the middle of only shows in /proc when the fork is done.
-ProcessSet freezeTrees(const std::vector<unsigned>& roots)
+// the middle of only shows in /proc when the fork is done. Each process is added to `frozen` as it
+// is stopped, so a caller can still end them all when this fails half-way.
+void freezeTrees(const std::vector<unsigned>& roots, ProcessSet& frozen)
 {
     const unsigned ownId = static_cast<unsigned>(::getpid());
-    ProcessSet frozen;
     auto freeze = [&](unsigned id, const ProcessInfo& info) {
         if (id == ownId || frozen.count(id))
             return false;
@@ -162,7 +163,6 @@ ProcessSet freezeTrees(const std::vector<unsigned>& roots)
                 grown = freeze(id, *info) || grown;
         }
     }
-    return frozen;
 }
 
 std::string ownExecutable()
@@ -319,6 +319,43 @@ void QarnPlatform::copyPrivately(const std::string& source, const std::string& t
         throw Fatal::withErrno("cannot write " + target);
 }
 
+namespace {
+
+// The lock file beside the working copy, in the root-only folder, opened without following a link.
+int openTerminateLock()
+{
+    const std::string folder = QarnPlatform::internal_config_dir();
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    ::chmod(folder.c_str(), 0700);
+    const std::string path = folder + "/terminate.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Fatal::withErrno("cannot open " + path);
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            const Fatal failure = Fatal::withErrno("cannot lock " + path);
+            ::close(fd);
+            throw failure;
+        }
+    }
+    return fd;
+}
+
+} // namespace
+
+QarnPlatform::TerminateLock::TerminateLock() : fd(openTerminateLock()) {}
+
+QarnPlatform::TerminateLock::~TerminateLock()
+{
+    ::close(fd);
+}
+
+void QarnPlatform::wait_for_terminate()
+{
+    const TerminateLock lock;
+}
+
 std::string QarnPlatform::prepare_config(const std::string& configPath)
 {
     const std::string copy = internal_config();
@@ -367,16 +404,17 @@ std::vector<unsigned> QarnPlatform::processesOf(const std::string& executable)
 bool QarnPlatform::killProcessTrees(const std::vector<unsigned>& roots,
                                     const std::function<void(unsigned)>& killRoot)
 {
-    const ProcessSet frozen = freezeTrees(roots);
+    ProcessSet frozen;
     std::exception_ptr failure;
     try {
+        freezeTrees(roots, frozen);
         for (const unsigned id : roots)
             if (frozen.count(id))
                 killRoot(id);
     } catch (...) {
         failure = std::current_exception();
     }
-    // Also the roots again: a kill that failed must not leave a frozen instance behind.
+    // Also the roots again: a failure above must not leave a frozen process behind.
     for (const auto& [id, start] : frozen)
         if (stillRunning(id, start))
             ::kill(static_cast<pid_t>(id), SIGKILL);

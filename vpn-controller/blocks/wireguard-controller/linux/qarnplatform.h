@@ -27,6 +27,23 @@ public:
     static std::string env_path();
     static std::string env_path(const char* toolPath, const std::string& basePath);
 
+    // Held by `terminate` for its whole run; `run` waits for it before it touches the working
+    // copy or the tunnel, so a run started during a terminate is not torn down by it. Released
+    // when the object goes or the process dies.
+    class TerminateLock
+    {
+    public:
+        TerminateLock();
+        ~TerminateLock();
+        TerminateLock(const TerminateLock&) = delete;
+        TerminateLock& operator=(const TerminateLock&) = delete;
+
+    private:
+        int fd;
+    };
+    // Blocks while a terminate is under way.
+    static void wait_for_terminate();
+
     static std::string prepare_config(const std::string& configPath);
     static WireguardState start_wireguard(const std::string& configPath, const std::string& scriptLog);
     static void stop_wireguard(const std::string& configPath, const std::string& scriptLog);
