@@ -65,3 +65,7 @@ if(NOT QARN_TLS_CRYPT_SERVER_ADDRESS STREQUAL ""
    AND NOT QARN_TLS_CRYPT_SERVER_ADDRESS MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
     message(FATAL_ERROR "QARN_TLS_CRYPT_SERVER_ADDRESS is not an IPv4 address: ${QARN_TLS_CRYPT_SERVER_ADDRESS}")
 endif()
+# The account page where a user removes WireGuard keys, named in the key-limit message.
+if(NOT DEFINED QARN_WIREGUARD_KEYS_PAGE)
+    set(QARN_WIREGUARD_KEYS_PAGE "${QARN_WEBSITE}/account/wireguard-keys")
+endif()

@@ -135,19 +135,22 @@ bool WireGuardManager::senderAllowed(const QHostAddress& address, quint16 port, 
 void WireGuardManager::handleMessage(const QString& message)
 {
     // The first test that holds decides; the state signals bypass setState, so repeated datagrams
-    // are emitted again.
+    // are emitted again. The last state is kept: the engine may hear STARTED after ">CONNECTED:".
     if (message.startsWith(QLatin1String(kBytecountPrefix))) {
         bytecountHandler(message);
     } else if (message.startsWith(QLatin1String(kConnected))) {
         qInfo() << "{WireguardManager} Received CONNECTED state";
+        m_state = TunnelUp;
         emit stateChanged(TunnelUp);
     } else if (message.startsWith(QLatin1String(kDisconnected))) {
         qInfo() << "{WireguardManager} Received DISCONNECTED state";
+        m_state = TunnelDown;
         emit stateChanged(TunnelDown);
     } else if (message.contains(QLatin1String(kPushReply))) {
         Tunnel::Parser::Instance()->setPushLog(message);
     } else if (message.contains(QLatin1String(kError))) {
         qInfo() << "{WireguardManager} Received ERROR state";
+        m_state = TunnelError;
         emit stateChanged(TunnelError);
     } else if (message.contains(QLatin1String(kDevName))) {
         // The interface name is not used.

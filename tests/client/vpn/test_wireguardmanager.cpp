@@ -159,6 +159,21 @@ private slots:
     }
 
     // The port is ours alone: taken, it gives listenFailed(); held, nobody can bind beside us.
+    // The engine may connect to the manager's signals after ">CONNECTED:" was heard; it reads the
+    // state the manager kept.
+    void lastStateIsKept()
+    {
+        WireGuardManager manager(QStringLiteral("user"), QStringLiteral("pass"));
+        Recorder recorder(manager);
+        manager.start();
+        QUdpSocket sender;
+        QVERIFY(sender.bind(QHostAddress::LocalHost, 0));
+        sender.writeDatagram(WireGuardManager::kConnected, QHostAddress::LocalHost,
+                             WireGuardManager::kListenPort);
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.events.isEmpty(), 5000);
+        QCOMPARE(manager.state(), VpnManagerBase::TunnelUp);
+    }
+
     void portTaken()
     {
         {

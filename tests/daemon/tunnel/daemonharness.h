@@ -56,6 +56,7 @@ public:
     const std::string& standInDir() const { return m_standInDir; }
     const std::string& programDir() const { return m_programDir; }
     const std::string& workDir() const { return m_workDir; }
+    const std::string& socketPath() const { return m_socketPath; }
     const std::string& logDir() const { return m_logDir; }
     const std::string& error() const { return m_error; }
     pid_t daemonPid() const { return m_pid; }

@@ -21,11 +21,12 @@ Ping::~Ping()
 
 bool Ping::isActive() const
 {
-    return m_nativePing != nullptr;
+    return m_nativePing != nullptr || m_hookActive;
 }
 
 void Ping::dropPing()
 {
+    m_hookActive = false;
     if (!m_nativePing)
         return;
     NativePing* ping = m_nativePing;
@@ -41,6 +42,12 @@ void Ping::dropPing()
 void Ping::pingServer(QString ip)
 {
     dropPing();
+    if (m_hook) {
+        m_hookActive = true;
+        ++m_hookGeneration;
+        m_hook(ip);
+        return;
+    }
     m_nativePing = new NativePing;
     connect(m_nativePing, &NativePing::finished, this, &Ping::onPingFinished);
     m_nativePing->start(ip, m_pingTimeoutMs, m_echoCount);
@@ -66,10 +73,31 @@ void Ping::onPingFinished(bool success, uint rtt)
     m_delivering = nullptr;
 }
 
+void Ping::setPingHook(std::function<void(const QString&)> hook)
+{
+    m_hook = std::move(hook);
+}
+
+void Ping::deliverResult(bool available)
+{
+    if (!m_hookActive)
+        return;
+    const quint64 generation = m_hookGeneration;
+    emit pingFinished(available);
+    // As with a real ping, one a receiver started in answer stays.
+    if (generation == m_hookGeneration)
+        m_hookActive = false;
+}
+
+void Ping::setNetworkTimeoutMs(int milliseconds)
+{
+    m_networkTimeoutMs = milliseconds;
+}
+
 void Ping::startTimeoutTimer()
 {
     stopTimeoutTimer();
-    m_timeoutTimer.start(m_networkTimeoutSec * 1000);
+    m_timeoutTimer.start(m_networkTimeoutMs);
     qDebug().noquote() << "Ping: Network timeout timer started";
 }
 
