@@ -4,6 +4,7 @@
 #include "foundation/diagnostics/debug.h"
 #include "foundation/settings/settings.h"
 #include "qarn-daemon/commands/tunnelconfigcheck.h"
+#include "support/filesizelimit.h"
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"
 #include "vpn/openvpnprovider.h"
@@ -13,9 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using Qarnet::Debug;
 using Qarnet::Qarn::OpenVpnProvider;
@@ -333,16 +332,12 @@ private slots:
             ports << port;
 
         LogCapture capture;
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = rlim_t(templateSize + 64);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const QString path =
-            provider.createConfigurationFile(kServer, ports, false, {}, {}, false, {}, {}, 0);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
-        std::signal(SIGXFSZ, SIG_DFL);
+        QString path;
+        {
+            FileSizeLimit limit(rlim_t(templateSize + 64));
+            QVERIFY(limit.isSet());
+            path = provider.createConfigurationFile(kServer, ports, false, {}, {}, false, {}, {}, 0);
+        }
 
         QCOMPARE(path, QString());
         QCOMPARE(configurationsLeft(), QStringList());

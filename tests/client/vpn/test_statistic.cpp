@@ -1,6 +1,7 @@
 // Traffic statistics: what the statistics and connection pages and the tray's rate would show,
 // driven through a scripted manager and a clock of the test's own, and the two statistics files.
 #include "fakemanager.h"
+#include "filesizelimit.h"
 #include "logcapture.h"
 #include "tempxdghome.h"
 #include "vpn/statistic.h"
@@ -11,9 +12,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using Qarnet::Qarn::Statistic;
 using Qarnet::Qarn::VpnManagerBase;
@@ -362,18 +361,13 @@ private slots:
         m_now = kStart + 120;
         bytes(9999, 9999);
 
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
             LogCapture log;
             statistic->saveData();
             QVERIFY(log.contains("{Statistics} Can't write file"));
         }
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
 
         QVERIFY(dayFile.open(QIODevice::ReadOnly));
         QCOMPARE(dayFile.readAll(), before);

@@ -4,6 +4,7 @@
 // private key in a real gnome-keyring.
 #include "foundation/settings/settings.h"
 #include "foundation/utils.h"
+#include "support/filesizelimit.h"
 #include "support/logcapture.h"
 #include "support/tempxdghome.h"
 #include "vpn/wireguardprovider.h"
@@ -15,9 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 using Qarnet::Qarn::Settings;
 using Qarnet::Qarn::WireGuardProvider;
@@ -514,20 +513,17 @@ private slots:
         QVERIFY(templateSize > 0);
 
         // Files may grow to the template's size, not to the filled configuration's.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limit = saved;
-        limit.rlim_cur = rlim_t(templateSize + 8);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
         QTemporaryDir tempDir;
         QVERIFY(tempDir.isValid());
         const QByteArray savedTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tempDir.path()));
-        const QString path = rig.provider.createConfigurationFile(
-            false, QStringLiteral("172.30.0.1"), {}, false, {}, {}, false, m_serverPub, {}, {}, {}, 1380);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, SIG_DFL);
+        QString path;
+        {
+            FileSizeLimit limit(rlim_t(templateSize + 8));
+            path = rig.provider.createConfigurationFile(false, QStringLiteral("172.30.0.1"), {}, false, {},
+                                                        {}, false, m_serverPub, {}, {}, {}, 1380);
+            QVERIFY(limit.isSet());
+        }
         if (savedTmp.isNull())
             qunsetenv("TMPDIR");
         else

@@ -2,6 +2,7 @@
 // warnings raised while the log lock is held.
 #include "foundation/diagnostics/debug.h"
 #include "foundation/utils.h"
+#include "support/filesizelimit.h"
 #include "support/tempxdghome.h"
 
 #include <QCoreApplication>
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <utime.h>
 
 using Qarnet::Debug;
@@ -193,16 +192,13 @@ private slots:
         waitForNextSecond();
 
         // A file-size limit makes the long write fail; the new file starts below it.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 4096;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        qDebug().noquote() << QString(8192, 'x');
-        qDebug("after the failure");
-        qDebug("and once more");
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        {
+            FileSizeLimit limit(4096);
+            QVERIFY(limit.isSet());
+            qDebug().noquote() << QString(8192, 'x');
+            qDebug("after the failure");
+            qDebug("and once more");
+        }
 
         const QString secondLog = Debug::getPathToClientLog();
         QVERIFY(secondLog != firstLog);
