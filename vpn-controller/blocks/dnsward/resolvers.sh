@@ -1,16 +1,34 @@
 #!/bin/bash
-# Saves, restores, sets and reads the system's DNS servers in /etc/resolv.conf for dnsward.
+# Saves, restores, sets and reads the system's DNS servers for dnsward.
 #
 #   resolvers.sh save | restore | get | set LIST     (LIST: IP addresses joined by ",")
 #
-# The file is always written in place, never renamed over: it may be a bind mount or the target
-# of a link that other programs watch. Lines other than "nameserver" (search, domain, options,
-# comments) are kept. A file this script wrote carries a marker line, so that a save never takes
-# our own servers for the original. The two paths can be moved for tests only.
+# Two back ends, chosen at each call:
+#  - systemd-resolved, when its resolvectl is installed and the service answers on the system bus
+#    (or /etc/resolv.conf names its stub 127.0.0.53 or links into /run/systemd/resolve/): our
+#    servers go on every link that has DNS servers and on the link of the default route, with the
+#    routing domain "~.", so that the stub, the NSS module and resolv.conf readers all use them.
+#    The links' own servers and domains are saved and put back link by link.
+#  - else /etc/resolv.conf, always written in place, never renamed over: it may be a bind mount or
+#    the target of a link that other programs watch. Lines other than "nameserver" (search,
+#    domain, options, comments) are kept. A file this script wrote carries a marker line, so that
+#    a save never takes our own servers for the original.
+# The chosen back end is logged once per call (for get, only when it changed). The paths can be
+# moved for tests only.
 set -u
 
 resolv_conf="${QARN_RESOLV_CONF:-/etc/resolv.conf}"
 saved_conf="${QARN_RESOLV_SAVED:-/var/lib/qarn/dnsward/resolv.conf.saved}"
+state_dir="$(dirname "$saved_conf")"
+resolved_saved="$state_dir/resolved.saved"
+resolved_applied="$state_dir/resolved.applied"
+log_file="${QARN_DNS_LOG:-/var/log/QARN/dnsward.log}"
+resolvectl="${QARN_RESOLVECTL:-}"
+if [ -z "$resolvectl" ]; then
+    for resolvectl in /usr/bin/resolvectl /bin/resolvectl; do
+        [ -x "$resolvectl" ] && break
+    done
+fi
 marker="# Qarn: DNS servers set by dnsward"
 
 umask 022
@@ -44,47 +62,9 @@ valid_ipv6() {
     [[ $1 =~ ^[0-9A-Fa-f:.]{2,45}$ && $1 == *:* ]]
 }
 
-do_get() {
-    local line servers=""
-    if [ -f "$resolv_conf" ]; then
-        while IFS= read -r line || [ -n "$line" ]; do
-            if [[ $line =~ ^[[:space:]]*nameserver[[:space:]]+([^[:space:]#\;]+) ]]; then
-                servers+="${servers:+,}${BASH_REMATCH[1]}"
-            fi
-        done < "$resolv_conf"
-    fi
-    printf '%s\n' "$servers"
-}
-
-do_save() {
-    [ -f "$resolv_conf" ] || fail "no $resolv_conf to save"
-    if is_ours "$resolv_conf"; then
-        echo "resolvers.sh: $resolv_conf holds our own servers; the saved original is kept"
-        return 0
-    fi
-    local tmp
-    tmp="$(mktemp "$saved_conf.XXXXXX")" || fail "cannot write in $(dirname "$saved_conf")"
-    if ! cat "$resolv_conf" > "$tmp"; then
-        rm -f "$tmp"
-        fail "cannot copy $resolv_conf"
-    fi
-    chmod 0644 "$tmp"
-    mv -f "$tmp" "$saved_conf" || { rm -f "$tmp"; fail "cannot write $saved_conf"; }
-}
-
-do_restore() {
-    if [ ! -f "$saved_conf" ]; then
-        # Nothing saved: fine unless our own servers are still in place.
-        is_ours "$resolv_conf" && fail "no saved DNS settings to restore"
-        return 0
-    fi
-    cat "$saved_conf" > "$resolv_conf" || fail "cannot write $resolv_conf"
-    rm -f "$saved_conf"
-}
-
-do_set() {
-    local list="$1" server line content
-    local -a servers
+# Checks the whole list before anything is changed; leaves the addresses in the array servers.
+parse_list() {
+    local list="$1" server
     [ -n "$list" ] || fail "empty DNS list"
     # Checked whole first: read stops at a line feed, which would hide what follows it.
     [[ $list =~ ^[0-9A-Fa-f:.,]+$ ]] || fail "not a list of IP addresses: '$list'"
@@ -94,7 +74,52 @@ do_set() {
     for server in "${servers[@]}"; do
         valid_ipv4 "$server" || valid_ipv6 "$server" || fail "not an IP address: '$server'"
     done
+}
 
+# ---- /etc/resolv.conf ----
+
+rc_get() {
+    local line list=""
+    if [ -f "$resolv_conf" ]; then
+        while IFS= read -r line || [ -n "$line" ]; do
+            if [[ $line =~ ^[[:space:]]*nameserver[[:space:]]+([^[:space:]#\;]+) ]]; then
+                list+="${list:+,}${BASH_REMATCH[1]}"
+            fi
+        done < "$resolv_conf"
+    fi
+    printf '%s\n' "$list"
+}
+
+rc_save() {
+    [ -f "$resolv_conf" ] || fail "no $resolv_conf to save"
+    if is_ours "$resolv_conf"; then
+        echo "resolvers.sh: $resolv_conf holds our own servers; the saved original is kept"
+        return 0
+    fi
+    local tmp
+    tmp="$(mktemp "$saved_conf.XXXXXX")" || fail "cannot write in $state_dir"
+    if ! cat "$resolv_conf" > "$tmp"; then
+        rm -f "$tmp"
+        fail "cannot copy $resolv_conf"
+    fi
+    chmod 0644 "$tmp"
+    mv -f "$tmp" "$saved_conf" || { rm -f "$tmp"; fail "cannot write $saved_conf"; }
+}
+
+rc_restore() {
+    if [ ! -f "$saved_conf" ]; then
+        # Nothing saved: fine unless our own servers are still in place.
+        is_ours "$resolv_conf" && fail "no saved DNS settings to restore"
+        echo "resolvers.sh: no saved DNS settings to restore"
+        return 0
+    fi
+    cat "$saved_conf" > "$resolv_conf" || fail "cannot write $resolv_conf"
+    rm -f "$saved_conf"
+}
+
+rc_set() {
+    local line content server
+    parse_list "$1"
     content="$marker"$'\n'
     if [ -f "$resolv_conf" ]; then
         while IFS= read -r line || [ -n "$line" ]; do
@@ -109,27 +134,302 @@ do_set() {
     printf '%s' "$content" > "$resolv_conf" || fail "cannot write $resolv_conf"
 }
 
+# ---- systemd-resolved ----
+
+# Reads one "resolvectl dns" or "resolvectl domain" listing into the arrays link_names,
+# link_indices and link_values (a blank-separated value per link; the global one under the name
+# "" and the index 0).
+read_links() {
+    local what=$1 out line name index value
+    link_names=()
+    link_indices=()
+    link_values=()
+    out="$("$resolvectl" --no-pager "$what")" || { echo "resolvers.sh: resolvectl $what failed" >&2; return 1; }
+    while IFS= read -r line; do
+        if [[ $line =~ ^Global:[[:space:]]*(.*)$ ]]; then
+            name=""
+            index=0
+            value=${BASH_REMATCH[1]}
+        elif [[ $line =~ ^Link\ ([0-9]+)\ \(([^\)]+)\):[[:space:]]*(.*)$ ]]; then
+            index=${BASH_REMATCH[1]}
+            name=${BASH_REMATCH[2]}
+            value=${BASH_REMATCH[3]}
+        else
+            continue
+        fi
+        link_names+=("$name")
+        link_indices+=("$index")
+        link_values+=("$value")
+    done <<< "$out"
+}
+
+# Whether the service serves this network namespace: resolvectl names links by their local
+# index, so a service of another namespace (reached through a shared bus socket) would change
+# other links than it names. Every link it knows must be here under the same index.
+resolved_serves_here() {
+    local ip line i
+    local -A here=()
+    for ip in /usr/sbin/ip /sbin/ip /usr/bin/ip /bin/ip; do
+        [ -x "$ip" ] && break
+    done
+    [ -x "$ip" ] || return 1
+    while IFS= read -r line; do
+        [[ $line =~ ^([0-9]+):\ ([^:@\ ]+) ]] && here[${BASH_REMATCH[1]}]=${BASH_REMATCH[2]}
+    done < <("$ip" -o link show 2>/dev/null)
+    read_links dns 2>/dev/null || return 1
+    for i in "${!link_names[@]}"; do
+        [ "${link_indices[$i]}" = 0 ] && continue
+        [ "${here[${link_indices[$i]}]:-}" = "${link_names[$i]}" ] || return 1
+    done
+}
+
+# "resolvectl dns" may write a server as ADDRESS[:PORT][%IFACE][#NAME]; dnsward compares addresses.
+server_address() {
+    local s=${1%%#*}
+    s=${s%%%*}
+    if [[ $s =~ ^\[(.*)\](:[0-9]+)?$ ]]; then
+        s=${BASH_REMATCH[1]}
+    elif [[ $s =~ ^([0-9.]+):[0-9]+$ ]]; then
+        s=${BASH_REMATCH[1]}
+    fi
+    printf '%s' "$s"
+}
+
+# The servers in force: those of every link and the global ones, each address once. The service
+# takes a file of its own servers as its global ones, but reads it again only when it next needs
+# them: then the file's servers stand for the global ones.
+rd_get() {
+    local i server address list=""
+    local -a items
+    local -A seen=()
+    read_links dns || exit 1
+    if [ -n "$also_file" ]; then
+        link_indices+=(file)
+        link_values+=("$(rc_get)")
+        link_values[${#link_values[@]} - 1]=${link_values[${#link_values[@]} - 1]//,/ }
+    fi
+    for i in "${!link_values[@]}"; do
+        [ -n "$also_file" ] && [ "${link_indices[$i]}" = 0 ] && continue
+        read -r -a items <<< "${link_values[$i]}"
+        for server in "${items[@]}"; do
+            address=$(server_address "$server")
+            [ -n "${seen[$address]:-}" ] && continue
+            seen[$address]=1
+            list+="${list:+,}$address"
+        done
+    done
+    printf '%s\n' "$list"
+}
+
+# One line per link: name, servers and domains, separated by tabs.
+rd_snapshot() {
+    local i
+    local -A domains=()
+    read_links domain || return 1
+    for i in "${!link_names[@]}"; do
+        [ -n "${link_names[$i]}" ] && domains[${link_names[$i]}]=${link_values[$i]}
+    done
+    read_links dns || return 1
+    for i in "${!link_names[@]}"; do
+        [ -n "${link_names[$i]}" ] || continue
+        [ "${link_names[$i]}" = lo ] && continue
+        printf '%s\t%s\t%s\n' "${link_names[$i]}" "${link_values[$i]}" "${domains[${link_names[$i]}]:-}"
+    done
+}
+
+rd_save() {
+    if [ -f "$resolved_applied" ] && [ -f "$resolved_saved" ]; then
+        echo "resolvers.sh: the links hold our own servers; the saved original is kept"
+        return 0
+    fi
+    local tmp
+    tmp="$(mktemp "$resolved_saved.XXXXXX")" || fail "cannot write in $state_dir"
+    if ! rd_snapshot > "$tmp"; then
+        rm -f "$tmp"
+        fail "cannot read the links' DNS settings"
+    fi
+    chmod 0644 "$tmp"
+    mv -f "$tmp" "$resolved_saved" || { rm -f "$tmp"; fail "cannot write $resolved_saved"; }
+}
+
+# The links that carry a default route (IPv4 or IPv6).
+default_route_links() {
+    local ip line
+    for ip in /usr/sbin/ip /sbin/ip /usr/bin/ip /bin/ip; do
+        [ -x "$ip" ] && break
+    done
+    [ -x "$ip" ] || return 0
+    { "$ip" -4 route show default; "$ip" -6 route show default; } 2>/dev/null | while IFS= read -r line; do
+        [[ $line =~ [[:space:]]dev[[:space:]]+([^[:space:]]+) ]] && printf '%s\n' "${BASH_REMATCH[1]}"
+    done
+}
+
+rd_set() {
+    local snapshot name servers_now domains_now link domain
+    local -a targets=() keep
+    local -A chosen=() present=() saved=()
+    parse_list "$1"
+    resolved_serves_here || fail "systemd-resolved serves another network namespace"
+    snapshot=$(rd_snapshot) || exit 1
+    while IFS=$'\t' read -r name servers_now domains_now; do
+        [ -n "$name" ] || continue
+        present[$name]="$servers_now"$'\t'"$domains_now"
+        if [ -n "$servers_now" ] && [ -z "${chosen[$name]:-}" ]; then
+            chosen[$name]=1
+            targets+=("$name")
+        fi
+    done <<< "$snapshot"
+    while IFS= read -r name; do
+        if [ -n "$name" ] && [ "$name" != lo ] && [ -z "${chosen[$name]:-}" ]; then
+            chosen[$name]=1
+            targets+=("$name")
+        fi
+    done < <(default_route_links)
+    [ "${#targets[@]}" -gt 0 ] || fail "no link with DNS servers or a default route"
+
+    if [ -f "$resolved_saved" ]; then
+        while IFS=$'\t' read -r name _; do
+            saved[$name]=1
+        done < "$resolved_saved"
+    fi
+    for link in "${targets[@]}"; do
+        # A link first met after the save has its own settings added to the saved ones.
+        if [ -f "$resolved_saved" ] && [ -z "${saved[$link]:-}" ]; then
+            printf '%s\t%s\n' "$link" "${present[$link]:-$'\t'}" >> "$resolved_saved"
+        fi
+        keep=()
+        IFS=$'\t' read -r servers_now domains_now <<< "${present[$link]:-}"
+        for domain in ${domains_now:-}; do
+            [ "$domain" = "~." ] || keep+=("$domain")
+        done
+        "$resolvectl" dns "$link" "${servers[@]}" || fail "resolvectl dns $link failed"
+        "$resolvectl" domain "$link" "${keep[@]}" "~." || fail "resolvectl domain $link failed"
+        grep -qxF -- "$link" "$resolved_applied" 2>/dev/null || printf '%s\n' "$link" >> "$resolved_applied"
+    done
+}
+
+rd_restore() {
+    local name servers_saved domains_saved
+    local -a items
+    if [ ! -f "$resolved_saved" ]; then
+        [ -f "$resolved_applied" ] && fail "no saved DNS settings to restore"
+        echo "resolvers.sh: no saved DNS settings to restore"
+        return 0
+    fi
+    local snapshot
+    local -A exists=() applied=()
+    resolved_serves_here || fail "systemd-resolved serves another network namespace"
+    snapshot=$(rd_snapshot) || exit 1
+    while IFS=$'\t' read -r name _; do
+        [ -n "$name" ] && exists[$name]=1
+    done <<< "$snapshot"
+    if [ -f "$resolved_applied" ]; then
+        while IFS= read -r name; do
+            [ -n "$name" ] && applied[$name]=1
+        done < "$resolved_applied"
+    fi
+    while IFS=$'\t' read -r name servers_saved domains_saved; do
+        [ -n "$name" ] || continue
+        # Only the links we changed go back, so that a link the network manager set up since is
+        # kept; a link that has gone is left alone.
+        [ -n "${applied[$name]:-}" ] && [ -n "${exists[$name]:-}" ] || continue
+        read -r -a items <<< "$servers_saved"
+        [ "${#items[@]}" -gt 0 ] || items=("")
+        "$resolvectl" dns "$name" "${items[@]}" || fail "resolvectl dns $name failed"
+        read -r -a items <<< "$domains_saved"
+        [ "${#items[@]}" -gt 0 ] || items=("")
+        "$resolvectl" domain "$name" "${items[@]}" || fail "resolvectl domain $name failed"
+    done < "$resolved_saved"
+    rm -f "$resolved_saved" "$resolved_applied"
+}
+
+# ---- choice of back end ----
+
+resolv_conf_is_stub() {
+    local target line
+    if [ -L "$resolv_conf" ]; then
+        target=$(readlink "$resolv_conf")
+        [[ $target == /run/systemd/resolve/* || $target == ../run/systemd/resolve/* || $target == ../../run/systemd/resolve/* ]] && return 0
+    fi
+    [ -f "$resolv_conf" ] || return 1
+    while IFS= read -r line || [ -n "$line" ]; do
+        [[ $line =~ ^[[:space:]]*nameserver[[:space:]]+127\.0\.0\.53([[:space:]#\;]|$) ]] && return 0
+    done < "$resolv_conf"
+    return 1
+}
+
+resolved_on_bus() {
+    local out
+    [ -x /usr/bin/dbus-send ] || return 1
+    out=$(/usr/bin/dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.resolve1 2>/dev/null) || return 1
+    [[ $out == *"boolean true"* ]]
+}
+
+choose_backend() {
+    backend=resolv.conf
+    also_file=
+    reason="no resolvectl"
+    [[ $resolvectl == /* && -x $resolvectl ]] || return 0
+    if resolv_conf_is_stub; then
+        backend=systemd-resolved
+        reason="$resolv_conf uses its stub"
+    elif resolved_on_bus && resolved_serves_here; then
+        backend=systemd-resolved
+        reason="the service answers on the system bus"
+        # The service takes a file of its own servers as its global ones, and programs that read
+        # the file bypass it: the file is set too.
+        if [ -f "$resolv_conf" ]; then
+            also_file=1
+            reason+="; $resolv_conf is its own file"
+        fi
+    else
+        reason="systemd-resolved does not answer"
+    fi
+}
+
+log_backend() {
+    local verb=$1 last="" now
+    [ -d "$(dirname "$log_file")" ] || return 0
+    if [ "$verb" = get ]; then
+        # The watch reads every few seconds: only a change of back end is worth a line.
+        [ -f "$state_dir/backend" ] && read -r last < "$state_dir/backend"
+        [ "$last" = "$backend" ] && return 0
+        [ -d "$state_dir" ] && printf '%s\n' "$backend" > "$state_dir/backend" 2>/dev/null
+    fi
+    printf -v now '%(%Y-%m-%d %H:%M:%S)T' -1
+    printf '[%s] [debug] - [{resolvers.sh} %s: DNS back end %s (%s)]\n' "$now" "$verb" "$backend" "$reason" \
+        >> "$log_file" 2>/dev/null || true
+}
+
 # One writer at a time: a watch killed by a later restore may leave its own set still running,
 # and that set must not land after the restore.
 lock_writers() {
-    local dir
-    dir="$(dirname "$saved_conf")"
-    mkdir -p -m 0700 "$dir" || fail "cannot make $dir"
-    exec 9>>"$dir/resolvers.lock" || fail "cannot open $dir/resolvers.lock"
+    mkdir -p -m 0700 "$state_dir" || fail "cannot make $state_dir"
+    exec 9>>"$state_dir/resolvers.lock" || fail "cannot open $state_dir/resolvers.lock"
     flock -w 10 9 || fail "another DNS change is still running"
 }
 
-case "${1:-}" in
-    save | restore | set) lock_writers ;;
-esac
-
-case "${1:-}" in
-    get) do_get ;;
-    save) do_save ;;
-    restore) do_restore ;;
-    set)
-        [ $# -eq 2 ] || fail "usage: $0 set LIST"
-        do_set "$2"
-        ;;
+verb="${1:-}"
+case "$verb" in
+    get | save | restore) [ $# -eq 1 ] || fail "usage: $0 $verb" ;;
+    set) [ $# -eq 2 ] || fail "usage: $0 set LIST" ;;
     *) fail "usage: $0 save|restore|get|set LIST" ;;
 esac
+[ "$verb" = get ] || lock_writers
+choose_backend
+log_backend "$verb"
+if [ "$backend" = systemd-resolved ]; then prefix=rd; else prefix=rc; fi
+case "$verb" in
+    get) "${prefix}_get" ;;
+    save) "${prefix}_save" ;;
+    restore) "${prefix}_restore" ;;
+    set) "${prefix}_set" "$2" ;;
+esac
+if [ -n "$also_file" ] && [ "$verb" != get ]; then
+    case "$verb" in
+        save) rc_save ;;
+        restore) rc_restore ;;
+        set) rc_set "$2" ;;
+    esac
+fi
