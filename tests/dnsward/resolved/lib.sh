@@ -38,7 +38,8 @@ resolved_up() {
     fi
     mount --bind "$scratch/passwd" /etc/passwd
     mount --bind "$scratch/group" /etc/group
-    printf 'passwd: files\ngroup: files\nhosts: resolve\n' > "$scratch/nsswitch.conf"
+    # As on a desktop that runs the service; the live test picks one source per lookup.
+    printf 'passwd: files\ngroup: files\nhosts: files resolve [!UNAVAIL=return] dns\n' > "$scratch/nsswitch.conf"
     mount --bind "$scratch/nsswitch.conf" /etc/nsswitch.conf
 
     cat > "$scratch/system-bus.conf" <<CONF

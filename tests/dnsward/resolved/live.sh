@@ -94,6 +94,11 @@ if [ "${1:-}" = --inner ]; then
     out=$("$script" restore 2>&1) || fail "restore with nothing saved failed: $out"
     [[ $out == *"no saved DNS settings"* ]] || fail "restore with nothing saved said: $out"
 
+    # get prints addresses as the user gives them: IPv6 in its shortest form, without a port.
+    "$ctl" dns veth-cli 2001:db8:0:0:1::53 "[fd00::1]:5353" "$old"
+    [ "$("$script" get)" = "2001:db8::1:0:0:53,fd00::1,$old" ] || fail "get of IPv6 servers: $("$script" get)"
+    "$ctl" dns veth-cli "$old"
+
     # The service is found on the bus also when resolv.conf is a file of its own: both change.
     printf 'search lan.test\nnameserver %s\n' "$old" > "$scratch/resolv.conf"
     "$script" save && "$script" set "$new" || fail "save and set with a file of its own"

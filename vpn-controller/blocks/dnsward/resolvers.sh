@@ -19,10 +19,13 @@ set -u
 
 resolv_conf="${QARN_RESOLV_CONF:-/etc/resolv.conf}"
 saved_conf="${QARN_RESOLV_SAVED:-/var/lib/qarn/dnsward/resolv.conf.saved}"
-state_dir="$(dirname "$saved_conf")"
+# No subshells on the watch's path (get runs every few seconds): parameter expansion, not dirname.
+state_dir="${saved_conf%/*}"
+[ "$state_dir" != "$saved_conf" ] || state_dir=.
 resolved_saved="$state_dir/resolved.saved"
 resolved_applied="$state_dir/resolved.applied"
 log_file="${QARN_DNS_LOG:-/var/log/QARN/dnsward.log}"
+dbus_send="${QARN_DBUS_SEND:-/usr/bin/dbus-send}"
 resolvectl="${QARN_RESOLVECTL:-}"
 if [ -z "$resolvectl" ]; then
     for resolvectl in /usr/bin/resolvectl /bin/resolvectl; do
@@ -184,25 +187,92 @@ resolved_serves_here() {
 }
 
 # "resolvectl dns" may write a server as ADDRESS[:PORT][%IFACE][#NAME]; dnsward compares addresses.
+# Leaves the address in $address.
 server_address() {
-    local s=${1%%#*}
-    s=${s%%%*}
-    if [[ $s =~ ^\[(.*)\](:[0-9]+)?$ ]]; then
-        s=${BASH_REMATCH[1]}
-    elif [[ $s =~ ^([0-9.]+):[0-9]+$ ]]; then
-        s=${BASH_REMATCH[1]}
+    address=${1%%#*}
+    address=${address%%%*}
+    if [[ $address =~ ^\[(.*)\](:[0-9]+)?$ ]]; then
+        address=${BASH_REMATCH[1]}
+    elif [[ $address =~ ^([0-9.]+):[0-9]+$ ]]; then
+        address=${BASH_REMATCH[1]}
     fi
-    printf '%s' "$s"
+}
+
+# Writes the address of a "resolvectl dns"-style byte list (hex, blank-separated) to $address,
+# IPv6 in its shortest form, as resolvectl would print it.
+bytes_address() {
+    local -a b
+    local i group groups=() best=-1 len=0 run=0 start=0
+    read -r -a b <<< "$1"
+    address=""
+    if [ "${#b[@]}" -eq 4 ]; then
+        address="$((16#${b[0]})).$((16#${b[1]})).$((16#${b[2]})).$((16#${b[3]}))"
+        return
+    fi
+    [ "${#b[@]}" -eq 16 ] || return 0
+    for ((i = 0; i < 16; i += 2)); do
+        printf -v group '%x' "$((16#${b[i]} * 256 + 16#${b[i + 1]}))"
+        groups+=("$group")
+    done
+    for ((i = 0; i < 8; i++)); do
+        if [ "${groups[i]}" = 0 ]; then
+            [ "$run" -eq 0 ] && start=$i
+            run=$((run + 1))
+            if [ "$run" -gt "$len" ]; then len=$run; best=$start; fi
+        else
+            run=0
+        fi
+    done
+    for ((i = 0; i < 8; i++)); do
+        if [ "$len" -ge 2 ] && [ "$i" -eq "$best" ]; then
+            address+="::"
+            i=$((i + len - 1))
+            continue
+        fi
+        [ -n "$address" ] && [[ $address != *:: ]] && address+=":"
+        address+=${groups[i]}
+    done
 }
 
 # The servers in force: those of every link and the global ones, each address once. The service
 # takes a file of its own servers as its global ones, but reads it again only when it next needs
 # them: then the file's servers stand for the global ones.
 rd_get() {
-    local i server address list=""
+    local i server list="" line index="" bytes="" in_bytes=""
     local -a items
     local -A seen=()
-    read_links dns || exit 1
+    link_indices=()
+    link_values=()
+    if [ -x "$dbus_send" ]; then
+        # One small bus call: resolvectl costs several times more, and the watch reads often.
+        local out
+        out=$("$dbus_send" --system --print-reply --reply-timeout=5000 --dest=org.freedesktop.resolve1 \
+            /org/freedesktop/resolve1 org.freedesktop.DBus.Properties.Get \
+            string:org.freedesktop.resolve1.Manager string:DNS) || fail "cannot read the servers from systemd-resolved"
+        while IFS= read -r line; do
+            if [ -n "$in_bytes" ]; then
+                if [[ $line == *"]"* ]]; then
+                    in_bytes=""
+                    bytes_address "$bytes"
+                    link_indices+=("$index")
+                    link_values+=("$address")
+                    bytes=""
+                else
+                    bytes+=" $line"
+                fi
+            elif [[ $line =~ ^[[:space:]]*int32\ (-?[0-9]+)$ ]] && [ -z "$index" ]; then
+                index=${BASH_REMATCH[1]}
+            elif [[ $line =~ ^[[:space:]]*int32 ]]; then
+                :
+            elif [[ $line == *"array of bytes ["* ]]; then
+                in_bytes=1
+            elif [[ $line =~ ^[[:space:]]*\}$ ]]; then
+                index=""
+            fi
+        done <<< "$out"
+    else
+        read_links dns || exit 1
+    fi
     if [ -n "$also_file" ]; then
         link_indices+=(file)
         link_values+=("$(rc_get)")
@@ -212,7 +282,8 @@ rd_get() {
         [ -n "$also_file" ] && [ "${link_indices[$i]}" = 0 ] && continue
         read -r -a items <<< "${link_values[$i]}"
         for server in "${items[@]}"; do
-            address=$(server_address "$server")
+            server_address "$server"
+            [ -n "$address" ] || continue
             [ -n "${seen[$address]:-}" ] && continue
             seen[$address]=1
             list+="${list:+,}$address"
@@ -360,8 +431,8 @@ resolv_conf_is_stub() {
 
 resolved_on_bus() {
     local out
-    [ -x /usr/bin/dbus-send ] || return 1
-    out=$(/usr/bin/dbus-send --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.DBus \
+    [ -x "$dbus_send" ] || return 1
+    out=$("$dbus_send" --system --print-reply --reply-timeout=2000 --dest=org.freedesktop.DBus \
         /org/freedesktop/DBus org.freedesktop.DBus.NameHasOwner string:org.freedesktop.resolve1 2>/dev/null) || return 1
     [[ $out == *"boolean true"* ]]
 }
@@ -390,7 +461,7 @@ choose_backend() {
 
 log_backend() {
     local verb=$1 last="" now
-    [ -d "$(dirname "$log_file")" ] || return 0
+    [[ $log_file == */* ]] && { [ -d "${log_file%/*}" ] || return 0; }
     if [ "$verb" = get ]; then
         # The watch reads every few seconds: only a change of back end is worth a line.
         [ -f "$state_dir/backend" ] && read -r last < "$state_dir/backend"
