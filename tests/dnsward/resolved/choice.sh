@@ -23,6 +23,8 @@ export QARN_RESOLV_SAVED="$tmp/state/resolv.conf.saved"
 export QARN_DNS_LOG="$tmp/dnsward.log"
 # Servers are read through the stand-in resolvectl, not over the bus (live.sh reads the bus).
 export QARN_DBUS_SEND="$tmp/bin/missing"
+# Nor are they checked against this machine's routes, which the stand-in knows nothing of.
+export QARN_IP="$tmp/bin/missing"
 # No system bus here: the service never answers.
 export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$tmp/no-bus"
 

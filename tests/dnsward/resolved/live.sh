@@ -16,9 +16,10 @@ if [ "${1:-}" = --inner ]; then
     . "$here/lib.sh"
     emulator_pid=
     tcpdump_pid=
+    openvpn_pid=
     finish() {
         local pid
-        for pid in $tcpdump_pid $emulator_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
+        for pid in $tcpdump_pid $emulator_pid $openvpn_pid; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
         resolved_down
     }
     trap finish EXIT
@@ -120,6 +121,35 @@ if [ "${1:-}" = --inner ]; then
         QARN_TEST_OLD_DNS=$old QARN_TEST_NEW_DNS=$new QARN_DNSWARD="$dnsward" QARN_DNS_SCRIPT="$script" \
             "$watch_test" || fail "the watch on systemd-resolved"
     fi
+    # The tunnel comes up after the servers were set: they must move onto it, since the service
+    # asks a link's servers only through that link.
+    tunnel_dns=10.8.0.1
+    "$ctl" dns veth-cli "$old"
+    "$ctl" domain veth-cli lan.test
+    "$script" save && "$script" set "$tunnel_dns" || fail "set before the tunnel"
+    [ "$("$ctl" dns veth-cli)" = "Link 2 (veth-cli): $tunnel_dns" ] || fail "before the tunnel: $("$ctl" dns)"
+    openvpn --config "$QARN_TEST_OVPN_CONFIG" --auth-user-pass "$QARN_TEST_OVPN_CREDENTIALS" \
+        --log "$scratch/openvpn.log" >/dev/null 2>&1 &
+    openvpn_pid=$!
+    for _ in $(seq 1 100); do grep -q "Initialization Sequence Completed" "$scratch/openvpn.log" 2>/dev/null && break; sleep 0.1; done
+    grep -q "Initialization Sequence Completed" "$scratch/openvpn.log" || fail "no tunnel: $(cat "$scratch/openvpn.log")"
+    [ -z "$("$script" get)" ] || fail "get did not show the servers stranded on the network's link: $("$script" get)"
+    "$script" set "$tunnel_dns" || fail "set with the tunnel up"
+    [ "$("$ctl" dns veth-cli)" = "Link 2 (veth-cli):" ] || fail "the network's link kept servers: $("$ctl" dns)"
+    "$ctl" dns | grep -qx "Link [0-9]* (tun0): $tunnel_dns" || fail "the tunnel has no servers: $("$ctl" dns)"
+    [ "$("$script" get)" = "$tunnel_dns" ] || fail "get with the tunnel up: $("$script" get)"
+    tcpdump -i any -nn -l 'port 53' > "$scratch/capture-tunnel" 2> "$scratch/tcpdump.log" &
+    tcpdump_pid=$!
+    for _ in $(seq 1 50); do grep -q "listening on" "$scratch/tcpdump.log" && break; sleep 0.1; done
+    lookup dns in-tunnel.qarn.test
+    sleep 0.5
+    kill "$tcpdump_pid"; wait "$tcpdump_pid" 2>/dev/null || true; tcpdump_pid=
+    grep -q "tun0 .* > $tunnel_dns.53: .* in-tunnel.qarn.test" "$scratch/capture-tunnel" || fail "the lookup did not use the tunnel"
+    if grep -q "veth-cli .* > $tunnel_dns.53: .* in-tunnel" "$scratch/capture-tunnel"; then fail "the lookup left outside the tunnel"; fi
+    "$script" restore || fail "restore after the tunnel"
+    [ "$("$ctl" dns veth-cli)" = "Link 2 (veth-cli): $old" ] || fail "restored after the tunnel: $("$ctl" dns)"
+    kill "$openvpn_pid"; wait "$openvpn_pid" 2>/dev/null || true
+
     echo "live: all cases passed"
     exit 0
 fi
@@ -139,6 +169,8 @@ finish() {
 trap finish EXIT
 testbed_up resolved >/dev/null
 trap finish EXIT
+testbed_ovpn_config udp "$scratch/client.ovpn"
+export QARN_TEST_OVPN_CONFIG="$scratch/client.ovpn" QARN_TEST_OVPN_CREDENTIALS="$TESTBED_OVPN_CREDENTIALS_FILE"
 status=0
 testbed_cli unshare --mount --propagation private "$0" --inner "$script" "$dnsward" "$watch_test" "$emulator" \
     "$root" "$scratch" "$TESTBED_DIR/dnsmasq.log" || status=$?

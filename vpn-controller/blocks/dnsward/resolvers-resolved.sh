@@ -143,12 +143,34 @@ rd_get() {
         link_values+=("$(rc_get)")
         link_values[${#link_values[@]} - 1]=${link_values[${#link_values[@]} - 1]//,/ }
     fi
+    # A link's server that the kernel would reach through another link is not in force: the
+    # service asks it only through its own link (the tunnel came up after the servers were set).
+    local -a addresses=()
+    local -A route_dev=() dev_index=()
+    local dev index_here
+    for i in "${!link_values[@]}"; do
+        read -r -a items <<< "${link_values[$i]}"
+        for server in "${items[@]}"; do
+            server_address "$server"
+            [ -n "$address" ] && addresses+=("$address")
+        done
+    done
+    route_links "${addresses[@]}"
     for i in "${!link_values[@]}"; do
         [ -n "$also_file" ] && [ "${link_indices[$i]}" = 0 ] && continue
         read -r -a items <<< "${link_values[$i]}"
         for server in "${items[@]}"; do
             server_address "$server"
             [ -n "$address" ] || continue
+            dev=${route_dev[$address]:-}
+            if [[ ${link_indices[$i]} =~ ^[1-9][0-9]*$ ]] && [ -n "$dev" ] && [ "$dev" != lo ]; then
+                if [ -z "${dev_index[$dev]:-}" ]; then
+                    index_here=""
+                    [ -r "/sys/class/net/$dev/ifindex" ] && read -r index_here < "/sys/class/net/$dev/ifindex"
+                    dev_index[$dev]=${index_here:-unknown}
+                fi
+                [ "${dev_index[$dev]}" != unknown ] && [ "${dev_index[$dev]}" != "${link_indices[$i]}" ] && continue
+            fi
             [ -n "${seen[$address]:-}" ] && continue
             seen[$address]=1
             list+="${list:+,}$address"
@@ -188,47 +210,81 @@ rd_save() {
     mv -f "$tmp" "$resolved_saved" || { rm -f "$tmp"; fail "cannot write $resolved_saved"; }
 }
 
+find_ip() {
+    if [ -n "${QARN_IP:-}" ]; then
+        ip=$QARN_IP
+        [ -x "$ip" ]
+        return
+    fi
+    for ip in /usr/sbin/ip /sbin/ip /usr/bin/ip /bin/ip; do
+        [ -x "$ip" ] && return 0
+    done
+    return 1
+}
+
+# Fills the map route_dev (address -> the link the kernel sends it through) for the given
+# addresses, with one run of ip.
+route_links() {
+    local ip line address
+    route_dev=()
+    [ "$#" -gt 0 ] && find_ip || return 0
+    while IFS= read -r line; do
+        [[ $line =~ ^(local\ |broadcast\ |unreachable\ )?([0-9A-Fa-f:.]+)\  ]] || continue
+        address=${BASH_REMATCH[2]}
+        [[ $line =~ \ dev\ ([^[:space:]]+) ]] && route_dev[$address]=${BASH_REMATCH[1]}
+    done < <(for address in "$@"; do printf 'route get %s\n' "$address"; done | "$ip" -o -batch - 2>/dev/null)
+}
+
 # The links that carry a default route (IPv4 or IPv6).
 default_route_links() {
     local ip line
-    for ip in /usr/sbin/ip /sbin/ip /usr/bin/ip /bin/ip; do
-        [ -x "$ip" ] && break
-    done
-    [ -x "$ip" ] || return 0
+    find_ip || return 0
     { "$ip" -4 route show default; "$ip" -6 route show default; } 2>/dev/null | while IFS= read -r line; do
         [[ $line =~ [[:space:]]dev[[:space:]]+([^[:space:]]+) ]] && printf '%s\n' "${BASH_REMATCH[1]}"
     done
 }
 
+# Our servers go on the link the kernel sends them through (before the tunnel is up, the
+# network's link; after, the tunnel): the service sends a link's queries out through that link
+# only, so servers on another link would be asked outside the tunnel. Every other link that has
+# servers loses them, so that it answers nothing.
 rd_set() {
-    local snapshot name servers_now domains_now link domain
-    local -a targets=() keep
+    local snapshot name servers_now domains_now link domain server
+    local -a targets=() others=() keep
     local -A chosen=() present=() saved=()
+    local -A route_dev=()
     parse_list "$1"
     resolved_serves_here || fail "systemd-resolved serves another network namespace"
     snapshot=$(rd_snapshot) || exit 1
-    while IFS=$'\t' read -r name servers_now domains_now; do
-        [ -n "$name" ] || continue
-        present[$name]="$servers_now"$'\t'"$domains_now"
-        if [ -n "$servers_now" ] && [ -z "${chosen[$name]:-}" ]; then
-            chosen[$name]=1
-            targets+=("$name")
-        fi
-    done <<< "$snapshot"
-    while IFS= read -r name; do
+    route_links "${servers[@]}"
+    for server in "${servers[@]}"; do
+        name=${route_dev[$server]:-}
         if [ -n "$name" ] && [ "$name" != lo ] && [ -z "${chosen[$name]:-}" ]; then
             chosen[$name]=1
             targets+=("$name")
         fi
-    done < <(default_route_links)
-    [ "${#targets[@]}" -gt 0 ] || fail "no link with DNS servers or a default route"
+    done
+    if [ "${#targets[@]}" -eq 0 ]; then
+        while IFS= read -r name; do
+            if [ -n "$name" ] && [ "$name" != lo ] && [ -z "${chosen[$name]:-}" ]; then
+                chosen[$name]=1
+                targets+=("$name")
+            fi
+        done < <(default_route_links)
+    fi
+    [ "${#targets[@]}" -gt 0 ] || fail "no route to the DNS servers"
+    while IFS=$'\t' read -r name servers_now domains_now; do
+        [ -n "$name" ] || continue
+        present[$name]="$servers_now"$'\t'"$domains_now"
+        [ -n "$servers_now" ] && [ -z "${chosen[$name]:-}" ] && others+=("$name")
+    done <<< "$snapshot"
 
     if [ -f "$resolved_saved" ]; then
         while IFS=$'\t' read -r name _; do
             saved[$name]=1
         done < "$resolved_saved"
     fi
-    for link in "${targets[@]}"; do
+    for link in "${targets[@]}" "${others[@]}"; do
         # A link first met after the save has its own settings added to the saved ones.
         if [ -f "$resolved_saved" ] && [ -z "${saved[$link]:-}" ]; then
             printf '%s\t%s\n' "$link" "${present[$link]:-$'\t'}" >> "$resolved_saved"
@@ -238,8 +294,14 @@ rd_set() {
         for domain in ${domains_now:-}; do
             [ "$domain" = "~." ] || keep+=("$domain")
         done
-        "$resolvectl" dns "$link" "${servers[@]}" || fail "resolvectl dns $link failed"
-        "$resolvectl" domain "$link" "${keep[@]}" "~." || fail "resolvectl domain $link failed"
+        if [ -n "${chosen[$link]:-}" ]; then
+            "$resolvectl" dns "$link" "${servers[@]}" || fail "resolvectl dns $link failed"
+            "$resolvectl" domain "$link" "${keep[@]}" "~." || fail "resolvectl domain $link failed"
+        else
+            "$resolvectl" dns "$link" "" || fail "resolvectl dns $link failed"
+            [ "${#keep[@]}" -gt 0 ] || keep=("")
+            "$resolvectl" domain "$link" "${keep[@]}" || fail "resolvectl domain $link failed"
+        fi
         grep -qxF -- "$link" "$resolved_applied" 2>/dev/null || printf '%s\n' "$link" >> "$resolved_applied"
     done
 }
