@@ -225,14 +225,18 @@ find_ip() {
 # Fills the map route_dev (address -> the link the kernel sends it through) for the given
 # addresses, with one run of ip.
 route_links() {
-    local ip line address
+    local ip line address commands="" out
     route_dev=()
     [ "$#" -gt 0 ] && find_ip || return 0
+    for address in "$@"; do
+        commands+="route get $address"$'\n'
+    done
+    out=$("$ip" -o -batch - 2>/dev/null <<< "$commands")
     while IFS= read -r line; do
         [[ $line =~ ^(local\ |broadcast\ |unreachable\ )?([0-9A-Fa-f:.]+)\  ]] || continue
         address=${BASH_REMATCH[2]}
         [[ $line =~ \ dev\ ([^[:space:]]+) ]] && route_dev[$address]=${BASH_REMATCH[1]}
-    done < <(for address in "$@"; do printf 'route get %s\n' "$address"; done | "$ip" -o -batch - 2>/dev/null)
+    done <<< "$out"
 }
 
 # The links that carry a default route (IPv4 or IPv6).
