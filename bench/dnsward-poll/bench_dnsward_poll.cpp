@@ -1,4 +1,4 @@
-// CPU time of one dnsward watch period: a pass (get through the real resolv.conf script, compare,
+// CPU time of one dnsward watch period: a pass (get through the real DNS script, compare,
 // encrypt and send DNS_OK) measured on the watching thread plus its script children, median of 60.
 // The pause between periods costs no CPU, so passes run back to back.
 #include "dnsward/eventlistener.h"
@@ -37,8 +37,10 @@ double childrenSeconds()
 
 } // namespace
 
-int main()
+// argv[1], when given, names the back end in the figures' names.
+int main(int argc, char** argv)
 {
+    const std::string suffix = argc > 1 ? std::string("-") + argv[1] : std::string();
     const char* bundle = std::getenv("QARN_BUNDLE_DIR");
     if (!bundle || !std::getenv("QARN_TEST_NETNS")) {
         std::fprintf(stderr, "bench-dnsward-poll: run it through bench/dnsward-poll/run.sh\n");
@@ -71,7 +73,7 @@ int main()
         return 1;
     }
     std::sort(costs.begin(), costs.end());
-    std::printf("dnsward-poll-period-cpu-median: %.2f ms\n", costs[kPeriods / 2] * 1000.0);
-    std::printf("dnsward-poll-period-cpu-max: %.2f ms\n", costs.back() * 1000.0);
+    std::printf("dnsward-poll-period-cpu-median%s: %.2f ms\n", suffix.c_str(), costs[kPeriods / 2] * 1000.0);
+    std::printf("dnsward-poll-period-cpu-max%s: %.2f ms\n", suffix.c_str(), costs.back() * 1000.0);
     return 0;
 }
