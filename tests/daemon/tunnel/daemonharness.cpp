@@ -183,6 +183,16 @@ bool DaemonHarness::start()
     const char* bundle = fromEnvironment && *fromEnvironment ? fromEnvironment : QARN_TEST_BUNDLE_DIR;
     const std::string daemon = m_programDir + "/qarn-daemon";
     std::error_code ec;
+    if (m_options.wholeBundle) {
+        fs::copy(bundle, m_programDir,
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks |
+                     fs::copy_options::overwrite_existing,
+                 ec);
+        if (ec) {
+            m_error = "cannot copy the bundle: " + ec.message();
+            return false;
+        }
+    }
     // The daemon finds its program directory from its own executable, so it must be a copy.
     fs::copy_file(std::string(bundle) + "/qarn-daemon", daemon, fs::copy_options::overwrite_existing, ec);
     if (ec) {
@@ -225,6 +235,9 @@ bool DaemonHarness::start()
         const int null = ::open("/dev/null", O_RDONLY);
         ::dup2(null, 0);
         ::setenv("QARN_STANDIN_DIR", m_standInDir.c_str(), 1);
+        for (const auto& variable : m_options.environment) {
+            ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+        }
         std::vector<char*> argv;
         for (auto& a : args) {
             argv.push_back(a.data());
@@ -288,6 +301,20 @@ void DaemonHarness::readFrames()
             m_changed.notify_all();
         }
     }
+}
+
+bool DaemonHarness::closeLink()
+{
+    if (m_fd < 0) {
+        return false;
+    }
+    ::shutdown(m_fd, SHUT_RDWR);
+    if (m_reader.joinable()) {
+        m_reader.join();
+    }
+    ::close(m_fd);
+    m_fd = -1;
+    return waitForLog(" closed]", std::chrono::seconds(5));
 }
 
 bool DaemonHarness::send(std::uint64_t id, const std::string& line)

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace QarnTest {
@@ -23,6 +24,11 @@ public:
         bool realOpenVpn = false;   // openvpn is a link to Debian's openvpn
         bool realWireGuard = false; // the bundle's wgward, wg-updown, bash and wg
         std::string netns;          // run the daemon there ("" for the test's own)
+        // The whole bundle as the program folder (kill-switch script, dnsward and its script,
+        // wgward); leave standIns off with it.
+        bool wholeBundle = false;
+        // Set in the daemon's environment, which its children inherit.
+        std::vector<std::pair<std::string, std::string>> environment;
     };
 
     explicit DaemonHarness(const Options& options);
@@ -37,6 +43,11 @@ public:
     bool restart();
     // The pids of the processes whose command line starts with this program path.
     std::vector<pid_t> processesOf(const std::string& program) const;
+
+    // Ends the harness's own connection, so that a GUI-side link the test opens next is the
+    // daemon's only client and gets every reply.
+    bool closeLink();
+    const std::string& socketPath() const { return m_socketPath; }
     // Sends "CMD <id>,<line>" and waits for its ACK.
     bool send(std::uint64_t id, const std::string& line);
     // The payloads of the REPLY frames so far.
@@ -56,7 +67,6 @@ public:
     const std::string& standInDir() const { return m_standInDir; }
     const std::string& programDir() const { return m_programDir; }
     const std::string& workDir() const { return m_workDir; }
-    const std::string& socketPath() const { return m_socketPath; }
     const std::string& logDir() const { return m_logDir; }
     const std::string& error() const { return m_error; }
     pid_t daemonPid() const { return m_pid; }

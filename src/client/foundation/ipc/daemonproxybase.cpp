@@ -160,6 +160,7 @@ void DaemonProxyBase::checkConnectionTimer()
 
 void DaemonProxyBase::sendCommand(QString cmd)
 {
+    m_lastSentId = 0;
     if (cmd.isEmpty()) {
         qDebug() << "{DaemonProxyBase} Command is empty, skipping";
         return;
@@ -181,7 +182,8 @@ void DaemonProxyBase::sendCommand(QString cmd)
         return;
     }
 
-    sendTextMessage(cmd);
+    if (sendTextMessage(cmd) > 0)
+        m_lastSentId = m_lastMessageId;
 
     if (ipv6Firewall)
         m_heldFirewallCommand.clear();
@@ -227,7 +229,7 @@ void DaemonProxyBase::onTextMessageReceived(QString message)
 
     const Message parsed = Message::parseDaemonProxyMessage(message);
     if (parsed.id() != 0)
-        emit processOutput(parsed.process(), parsed.payload());
+        emit processOutput(parsed.process(), parsed.payload(), parsed.id());
 }
 
 void DaemonProxyBase::abortConnection()

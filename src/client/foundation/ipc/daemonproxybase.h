@@ -36,6 +36,10 @@ public:
     // Numbers the command and hands it to the transport; the transport's result.
     qint64 sendTextMessage(const QString& cmd);
 
+    // The id the last sendCommand gave its line; 0 when it dropped or held the line back. A sender
+    // reads it right after its direct call, so its process proxy can tell its own replies.
+    qint64 lastSentId() const { return m_lastSentId; }
+
     // The line as it may be logged: the value of a "--key" option (the events key) left out.
     static QString textForLog(const QString& line);
 
@@ -49,7 +53,8 @@ signals:
     void initialConnectionStatusChanged();
     void connected();
     void disconnect();
-    void processOutput(QString process, QString payload);
+    // The reply's request id comes last; receivers taking only the first two still connect.
+    void processOutput(QString process, QString payload, qint64 id);
 
 public slots:
     void sendCommand(QString cmd);
@@ -78,6 +83,7 @@ private:
     QTimer* m_watchdog = nullptr;
     int m_interval = kDefaultInterval;
     qint64 m_lastMessageId = 0;
+    qint64 m_lastSentId = 0;
     bool m_firewallInFlight = false;
     QString m_heldFirewallCommand;
     bool m_killInFlight = false;

@@ -57,5 +57,13 @@ void RemoteProcess::onProcessOutput(QString process, QString payload)
     }
 }
 
+void RemoteProcess::onProcessReply(QString process, QString payload, qint64 id)
+{
+    // Another request's reply under the same name: a poller the daemon killed, or its own lines.
+    if (m_requestId != 0 && id != m_requestId)
+        return;
+    onProcessOutput(process, payload);
+}
+
 } // namespace Utils
 } // namespace Qarnet

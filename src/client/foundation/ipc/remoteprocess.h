@@ -31,6 +31,11 @@ public:
     QString errorString() const;
     QString processTag() const { return m_processTag; }
 
+    // The id the daemon link gave this proxy's line (DaemonProxyBase::lastSentId). Once set,
+    // onProcessReply drops replies carrying another id; 0 matches by name only.
+    void setRequestId(qint64 id) { m_requestId = id; }
+    qint64 requestId() const { return m_requestId; }
+
 signals:
     void error(int error);
     void errorOccurred(QProcess::ProcessError error);
@@ -40,11 +45,14 @@ signals:
 
 public slots:
     void onProcessOutput(QString process, QString payload);
+    // onProcessOutput for the replies to this proxy's own request only.
+    void onProcessReply(QString process, QString payload, qint64 id);
 
 private:
     QString m_processTag;
     RemoteProcessState m_state = NotRunning;
     bool m_flag = false;
+    qint64 m_requestId = 0;
 };
 
 } // namespace Utils

@@ -164,9 +164,16 @@ private slots:
         proxy.daemonUp = false;
         LogCapture log;
         for (const QString& step : steps) {
+            const int before = proxy.sent.size();
             runStep(proxy, step);
             if (QTest::currentTestFailed())
                 return;
+            // The sender's view of its own line: its id when it went out now, else 0.
+            if (step.startsWith("send")) {
+                const qint64 expected =
+                    proxy.sent.size() > before ? proxy.sent.last().section(',', 0, 0).toLongLong() : 0;
+                QCOMPARE(proxy.lastSentId(), expected);
+            }
         }
         QCOMPARE(proxy.sent, sent);
         if (steps.contains("send"))
@@ -252,6 +259,7 @@ private slots:
             QCOMPARE(routed.count(), 1);
             QCOMPARE(routed.first().at(0).toString(), process);
             QCOMPARE(routed.first().at(1).toString(), payload);
+            QCOMPARE(routed.first().at(2).toLongLong(), line.section(',', 0, 0).toLongLong());
         }
         if (!warning.isEmpty())
             QCOMPARE(log.textsOfType(QtWarningMsg), QStringList{warning});
@@ -435,6 +443,33 @@ private slots:
         remote.stop("stop it");
         QCOMPARE(seen.last(), QString("execute stop it"));
         QCOMPARE(int(remote.state()), state);
+    }
+
+    // A proxy that knows its request id takes only that request's replies; id 0 takes any.
+    void processProxyByRequestId_data()
+    {
+        QTest::addColumn<qint64>("own");
+        QTest::addColumn<qint64>("reply");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("own reply") << qint64(7) << qint64(7) << true;
+        QTest::newRow("another request") << qint64(7) << qint64(6) << false;
+        QTest::newRow("the daemon's own line") << qint64(7) << qint64(100001) << false;
+        QTest::newRow("id unknown") << qint64(0) << qint64(100001) << true;
+    }
+    void processProxyByRequestId()
+    {
+        QFETCH(qint64, own);
+        QFETCH(qint64, reply);
+        QFETCH(bool, taken);
+        StandInProxy proxy;
+        runStep(proxy, "up");
+        RemoteProcess remote("setdns", false, nullptr);
+        connect(&proxy, &DaemonProxyBase::processOutput, &remote, &RemoteProcess::onProcessReply);
+        QSignalSpy finished(&remote, &RemoteProcess::finished);
+        remote.setRequestId(own);
+        proxy.onTextMessageReceived(QString("%1,setdns::FINISHED::status::15").arg(reply));
+        proxy.onTextMessageReceived(QString("%1,other::FINISHED::status::0").arg(own));
+        QCOMPARE(finished.count(), taken ? 1 : 0);
     }
 
     // ---- log cleaning
