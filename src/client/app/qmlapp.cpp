@@ -1,0 +1,866 @@
+#include "app/qmlapp.h"
+
+#include "api/addonlistmodel.h"
+#include "api/datacenterlistmodel.h"
+#include "api/networkapi.h"
+#include "app/qmlregistrations.h"
+#include "foundation/ipc/daemonproxybase.h"
+#include "foundation/diagnostics/debug.h"
+#include "foundation/diagnostics/logscleaner.h"
+#include "foundation/network/networktest.h"
+#include "foundation/settings/settings.h"
+#include "foundation/settings/usersettings.h"
+#include "foundation/utils.h"
+#include "vpn/firewallcontroller.h"
+#include "vpn/statistic.h"
+
+#include <QDebug>
+#include <QJSValue>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QMetaObject>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QRandomGenerator64>
+
+#include <limits>
+
+namespace Qarnet {
+
+namespace {
+
+const QString unknownServer = QStringLiteral("<unknown>");
+const QString unknownText = QStringLiteral("Unknown");
+
+// Unmeasured centres rank after every measured one, so "automatic" never prefers a centre
+// nobody has reached; a failed ping keeps its stored value and ranks by it.
+qint64 pingRank(quint32 ping)
+{
+    return ping == DataCenterListModel::noPing ? std::numeric_limits<qint64>::max() : qint64(ping);
+}
+
+qint64 pingForLog(quint32 ping)
+{
+    return ping == DataCenterListModel::noPing ? -1 : qint64(ping);
+}
+
+QStringList toStringList(const QVariant& value)
+{
+    if (value.canConvert<QJSValue>()) {
+        return value.value<QJSValue>().toVariant().toStringList();
+    }
+    return value.toStringList();
+}
+
+} // namespace
+
+QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& objects, bool webSock)
+    : QObject(nullptr), m_dnsController(daemonProxy), m_daemonProxy(daemonProxy),
+      m_clock([] { return QDateTime::currentDateTime(); })
+{
+    m_logsCleaner = new Qarn::LogsCleaner(daemonProxy, daemonProxy);
+
+    m_counterTicker = new QTimer(this);
+    m_counterTicker->setInterval(250);
+    connect(m_counterTicker, &QTimer::timeout, this, &QmlApp::onCounterTimerTimeout);
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(1800000);
+    connect(m_idleTimer, &QTimer::timeout, this, &QmlApp::onIddleTimerTimeout);
+    m_autoConnectTimer.setSingleShot(true);
+    connect(&m_autoConnectTimer, &QTimer::timeout, this, &QmlApp::onAutoConnectTimer);
+
+    m_networkApi = new NetworkApi(this);
+    connect(m_networkApi, &NetworkApi::requestAllDataCenterServersFinished, this,
+            &QmlApp::onRequestAllDataCenterServersFinished);
+    connect(m_networkApi, &NetworkApi::requestCheckInternetConnectionFinished, this,
+            &QmlApp::onRequestCheckInternetConnectionFinished);
+    connect(m_networkApi, &NetworkApi::requestConnectionFeedbackFinished, this,
+            &QmlApp::onRequestConnectionFeedbackFinished);
+    connect(m_networkApi, &NetworkApi::requestIpv4AddressFinished, this,
+            &QmlApp::onRequestIpv4AddressFinished);
+    connect(m_networkApi, &NetworkApi::requestIpv6AddressFinished, this,
+            &QmlApp::onRequestIpv6AddressFinished);
+    connect(m_networkApi, qOverload<bool, int>(&NetworkApi::requestSetCompressionFinished), this,
+            &QmlApp::onRequestSetCompressionFinished);
+    connect(m_networkApi, qOverload<bool, int>(&NetworkApi::requestSetIPv6Finished), this,
+            &QmlApp::onRequestSetIPv6Finished);
+    connect(m_networkApi, &NetworkApi::requestSupportMessageFinished, this,
+            &QmlApp::onRequestSupportMessageFinished);
+    connect(m_networkApi, &NetworkApi::requestUserCredentialsFinished, this,
+            &QmlApp::onRequestUserCredentialsFinished);
+    connect(m_networkApi, &NetworkApi::requestWireguardKeyAddFinished, this, &QmlApp::onSetKeyInfo);
+    connect(m_networkApi, &NetworkApi::requestWireguardKeyAddFinished, this,
+            [this](bool success) { onKeyUpdated(success); });
+
+    m_dataCenterModel = new DataCenterListModel(false, this);
+    m_dataCenterModel->setObjectName(QStringLiteral("DataCenterListModel"));
+    m_serverModel = new DataCenterListModel(true, this);
+    connect(m_serverModel, &DataCenterListModel::modelInitialized, this, &QmlApp::onServersModelInitialized);
+    connect(m_serverModel, &DataCenterListModel::pingUpdated, this, &QmlApp::onPingUpdated);
+    m_serverModel->setObjectName(QStringLiteral("ServerListModel"));
+    m_addonModel = new AddonListModel(this);
+
+    QQuickWindow::setTextRenderType(QQuickWindow::QtTextRendering);
+
+    // One function holds every registration, so the QML test runner gets the same module.
+    registerQarnQmlTypes();
+
+    m_quickWidget = new QQuickWidget();
+    setContextProperty(m_quickWidget->rootContext());
+    registerQmlComponents(objects);
+    m_quickWidget->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_quickWidget->setSource(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+
+    generateEventsKey();
+
+    if (webSock) {
+        QTimer::singleShot(2000, Qt::CoarseTimer, [this] { emit startWebSockServer(); });
+    }
+}
+
+QmlApp::~QmlApp() = default;
+
+void QmlApp::setContextProperty(QQmlContext* context)
+{
+    m_rootContext = context;
+    m_rootContext->setContextProperty(QStringLiteral("qmlApp"), this);
+    m_rootContext->setContextProperty(QStringLiteral("dataCenterListModel"), m_dataCenterModel);
+    m_rootContext->setContextProperty(QStringLiteral("serverListModel"), m_serverModel);
+    m_rootContext->setContextProperty(QStringLiteral("addonListModel"), m_addonModel);
+}
+
+void QmlApp::registerQmlComponents(QHash<QString, QObject*>& objects)
+{
+    if (!m_rootContext) {
+        return;
+    }
+    for (auto it = objects.begin(); it != objects.end(); ++it) {
+        m_rootContext->setContextProperty(it.key(), it.value());
+        if (it.key() == QLatin1String("traceroute")) {
+            if (auto* test = qobject_cast<Qarn::NetworkTest*>(it.value())) {
+                connect(test, &Qarn::NetworkTest::lastPingFinished, m_serverModel,
+                        &DataCenterListModel::onPingFinished);
+                connect(test, &Qarn::NetworkTest::lastPingFinished, this, &QmlApp::pingReady);
+            }
+        } else if (it.key() == QLatin1String("qarn")) {
+            if (auto* qarn = qobject_cast<Qarn::QarnProcess*>(it.value())) {
+                connect(qarn, &Qarn::QarnProcess::ipV6Changed, this, &QmlApp::onIpV6Changed);
+                connect(qarn, &Qarn::QarnProcess::nativeStateChanged, this, &QmlApp::onNativeStateChanged);
+            }
+        }
+    }
+}
+
+void QmlApp::generateEventsKey()
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString key;
+    key.reserve(16);
+    QRandomGenerator64* random = QRandomGenerator64::system();
+    while (key.size() < 16) {
+        quint64 index;
+        do {
+            index = random->generate64() & 0x3F; // 64 values; drawing again below 62 keeps it uniform
+        } while (index >= 62);
+        key.append(QLatin1Char(alphabet[index]));
+    }
+    m_eventsKey = key;
+    emit eventsKeyChanged(m_eventsKey);
+}
+
+void QmlApp::setMinimizedState(bool minimized)
+{
+    if (m_minimized == minimized) {
+        return;
+    }
+    m_minimized = minimized;
+    emit minimizedStateChanged(m_minimized);
+}
+
+void QmlApp::setDaemonState(bool ready)
+{
+    m_connectionPossible = ready;
+    emit daemonStateChanged(ready);
+    emit connectionPossibleChanged(ready);
+}
+
+// ---- Peers ----
+
+QObject* QmlApp::peerObject(const char* name) const
+{
+    if (!m_rootContext) {
+        return nullptr;
+    }
+    return m_rootContext->contextProperty(QLatin1String(name)).value<QObject*>();
+}
+
+QObject* QmlApp::peerOfClass(const char* name, const char* className) const
+{
+    QObject* object = peerObject(name);
+    if (!object) {
+        return nullptr;
+    }
+    return object->inherits(className) ? object : nullptr;
+}
+
+Qarn::Settings* QmlApp::settingsObject() const
+{
+    return qobject_cast<Qarn::Settings*>(peerObject("clientSettings"));
+}
+
+Qarn::UserSettings* QmlApp::userSettingsObject() const
+{
+    return qobject_cast<Qarn::UserSettings*>(peerObject("userSettings"));
+}
+
+QObject* QmlApp::trayIconObject() const
+{
+    return peerOfClass("trayIcon", "Qarnet::TrayIcon");
+}
+
+Qarn::QarnProcess* QmlApp::qarnObject() const
+{
+    return qobject_cast<Qarn::QarnProcess*>(peerObject("qarn"));
+}
+
+Qarn::FireWallController* QmlApp::firewallObject() const
+{
+    return qobject_cast<Qarn::FireWallController*>(peerObject("killSwitch"));
+}
+
+Qarn::Statistic* QmlApp::statisticObject() const
+{
+    return qobject_cast<Qarn::Statistic*>(peerObject("statistic"));
+}
+
+// ---- Server choice ----
+
+Server QmlApp::findBestServerInternal(const DataCenterList& list, bool alternative) const
+{
+    int best = -1;
+    int second = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        const int cur = best >= 0 ? best : i;
+        const DataCenter& dc = list.at(i);
+        const quint32 ping = m_serverModel->pingDataForIp(dc.pingAddress());
+        qDebug().noquote().nospace() << "{QmlApp} Datacenter in " << dc.countryName() << ": " << dc.slug()
+                                     << ", " << dc.pingAddress() << ", " << pingForLog(ping) << "ms";
+        if (pingRank(ping) < pingRank(m_serverModel->pingDataForIp(list.at(cur).pingAddress()))) {
+            second = cur;
+            best = i;
+        } else {
+            best = cur;
+        }
+    }
+
+    const int chosen = alternative && second >= 0 ? second : best;
+    if (chosen < 0) {
+        qDebug().noquote() << "{QmlApp} Critical, can't find datacenter with lowest ping";
+        return Server();
+    }
+    const DataCenter& dc = list.at(chosen);
+    qDebug().noquote().nospace() << "{QmlApp} Datacenter with lowest ping: " << dc.slug() << ", "
+                                 << dc.pingAddress() << ", "
+                                 << pingForLog(m_serverModel->pingDataForIp(dc.pingAddress())) << "ms";
+    return dc.bestServerInDataCenterWithLowestLoad(alternative && second < 0);
+}
+
+bool QmlApp::_updateSelectedServer(bool entry, bool alternative)
+{
+    Server& target = entry ? m_entryServer : m_exitServer;
+    target.clear();
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return false;
+    }
+
+    const bool entryHop = settings->addon() == UserInfo::Multihop && entry;
+    QString location = entryHop ? settings->multihopEntryLocation() : settings->location();
+    const QString manualName = entryHop ? settings->exitServerName() : settings->serverName();
+    const bool isAuto = entryHop ? settings->locationExitIsAuto() : settings->locationIsAuto();
+    const bool isManual = entryHop ? settings->locationExitIsManually() : settings->locationIsManually();
+    const bool publicIpv4 = settings->addon() == UserInfo::PublicIpv4;
+    if (publicIpv4) {
+        location = settings->tmpLocation();
+    }
+
+    const DataCenterList& catalogue = m_networkApi->dataCenterList();
+    if (!publicIpv4 && isAuto) {
+        qDebug().noquote() << "{QmlApp} Selected location: Auto";
+        target = findBestServerInternal(catalogue.removeDevDataCenters(), alternative);
+        if (!target.valid()) {
+            return false;
+        }
+    } else if (isManual) {
+        qDebug().noquote() << "{QmlApp} Selected location: Manually";
+        target = catalogue.serverByServerName(manualName);
+    } else {
+        qDebug().noquote() << "{QmlApp} Selected location: Best server in country: " +
+                                  DataCenter::countryCodeToCountryName(location);
+        target = findBestServerInternal(
+            catalogue.dataCenterListForCountry(location, m_dataCenterModel->selectedSlug()), alternative);
+        if (!target.valid()) {
+            return false;
+        }
+    }
+    qDebug().noquote()
+        << QStringLiteral("{QmlApp} Selected server: %1 (%2) ").arg(target.name(), target.ip());
+    return target.valid();
+}
+
+bool QmlApp::prepareServers()
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return false;
+    }
+    if (!_updateSelectedServer(true, false)) {
+        qDebug().noquote() << "{QmlApp} Critical error, can't find selected server";
+        return false;
+    }
+    if (settings->addon() != UserInfo::Multihop) {
+        return true;
+    }
+    if (!_updateSelectedServer(false, false)) {
+        qDebug().noquote() << "{QmlApp} Critical error, can't find selected exit server";
+        return false;
+    }
+    if (m_entryServer.isEqual(m_exitServer)) {
+        _updateSelectedServer(!settings->locationIsManually(), true);
+    }
+    return true;
+}
+
+QString QmlApp::selectedServerIp() const
+{
+    return m_entryServer.ip().isEmpty() ? unknownServer : m_entryServer.ip();
+}
+
+QString QmlApp::selectedServerWireguardKey() const
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return unknownServer;
+    }
+    const QString key = settings->addon() == UserInfo::Multihop ? m_exitServer.wireguardPubKey()
+                                                                : m_entryServer.wireguardPubKey();
+    return key.isEmpty() ? unknownServer : key;
+}
+
+QList<int> QmlApp::selectedServerWireguardPorts() const
+{
+    Qarn::Settings* settings = settingsObject();
+    if (settings && settings->addon() == UserInfo::Multihop) {
+        return {m_exitServer.multihopWireguardPort()};
+    }
+    return m_entryServer.wireguardPorts();
+}
+
+QVariant QmlApp::ports() const
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return QVariant();
+    }
+    const UserInfo& account = m_networkApi->userInfo();
+    QList<qint32> list;
+    switch (settings->addon()) {
+    case UserInfo::Multihop:
+        list = {m_exitServer.multihopOpenVPNPort()};
+        break;
+    case UserInfo::PublicIpv4:
+        list = account.addonPublicIpv4Ports();
+        break;
+    default:
+        list = settings->tcp() ? QList<qint32>{443} : account.ports();
+        break;
+    }
+    if (account.admin() && m_entryServer.adminOnly()) {
+        list = m_entryServer.adminPorts();
+    }
+    QVariantList result;
+    for (qint32 port : list) {
+        result.append(QVariant(int(port)));
+    }
+    return result;
+}
+
+// ---- Shown names ----
+
+QString QmlApp::serverName() const
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return unknownServer;
+    }
+    const QString name = settings->addon() == UserInfo::Multihop ? m_exitServer.name() : m_entryServer.name();
+    return name.isEmpty() ? unknownServer : name;
+}
+
+QString QmlApp::entryServerName() const
+{
+    return m_entryServer.name().isEmpty() ? unknownServer : m_entryServer.name();
+}
+
+QString QmlApp::protocolName() const
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return unknownText;
+    }
+    if (settings->wireguardUse()) {
+        return QStringLiteral("WireGuard");
+    }
+    if (settings->addon() != UserInfo::NoAddon) {
+        return QStringLiteral("UDP");
+    }
+    return settings->tcp() ? QStringLiteral("TCP") : QStringLiteral("UDP");
+}
+
+QString QmlApp::countryFlagSource() const
+{
+    QString flag = DataCenter::countryFlagSource(QStringLiteral("se"));
+    Qarn::Settings* settings = settingsObject();
+    const DataCenterList& catalogue = m_networkApi->dataCenterList();
+    if (!catalogue.isEmpty() && settings) {
+        const QString ip = settings->addon() == UserInfo::Multihop ? m_exitServer.ip() : selectedServerIp();
+        flag = DataCenter::countryFlagSource(catalogue.countryCodeByIp(ip));
+    }
+    return flag;
+}
+
+QString QmlApp::addonName() const
+{
+    Qarn::Settings* settings = settingsObject();
+    return settings ? UserInfo::addonName(UserInfo::Addon(settings->addon())) : unknownText;
+}
+
+int QmlApp::allowedDevices() const
+{
+    return m_networkApi->userInfo().allowedDevices();
+}
+
+bool QmlApp::browserExtensionInstalled() const
+{
+    return m_networkApi->userInfo().browserExtensionInstalled();
+}
+
+bool QmlApp::settingsIPv6() const
+{
+    return m_networkApi->userInfo().ipv6();
+}
+
+bool QmlApp::settingsCompression() const
+{
+    return m_networkApi->userInfo().compression();
+}
+
+// ---- DNS choice ----
+
+QVariant QmlApp::callDnsModel(const char* method) const
+{
+    QQuickItem* root = m_quickWidget ? m_quickWidget->rootObject() : nullptr;
+    QObject* model = root ? root->property("dnsModel").value<QObject*>() : nullptr;
+    if (!model) {
+        return QVariant();
+    }
+    QVariant result;
+    if (!QMetaObject::invokeMethod(model, method, Qt::AutoConnection, Q_RETURN_ARG(QVariant, result))) {
+        return QVariant();
+    }
+    return result;
+}
+
+bool QmlApp::dnsCustom() const
+{
+    return callDnsModel("isCustom").toBool();
+}
+
+bool QmlApp::dnsAdBlock() const
+{
+    return callDnsModel("isAdBlock").toBool();
+}
+
+bool QmlApp::dnsQarn() const
+{
+    return callDnsModel("isDefault").toBool();
+}
+
+QStringList QmlApp::dnsServersIPv4() const
+{
+    return toStringList(callDnsModel("getIPv4List"));
+}
+
+QStringList QmlApp::dnsServersIPv6() const
+{
+    return toStringList(callDnsModel("getIPv6List"));
+}
+
+// ---- Catalogue ----
+
+void QmlApp::onRequestAllDataCenterServersFinished(bool success, int networkErrorCode)
+{
+    Q_UNUSED(networkErrorCode);
+    if (!success) {
+        return;
+    }
+    if (m_networkApi->userInfo().valid()) {
+        updateListViewModels();
+    } else {
+        m_refreshModels = true;
+    }
+}
+
+void QmlApp::updateListViewModels()
+{
+    if (!m_refreshModels) {
+        return;
+    }
+    m_refreshModels = false;
+    const UserInfo& account = m_networkApi->userInfo();
+    if (account.admin()) {
+        m_networkApi->addDevServers();
+    }
+    fixUserSettings();
+    m_dataCenterModel->requestToUpdate(m_networkApi->dataCenterList(), account.admin(),
+                                       account.addonPublicIpv4Slug());
+    m_serverModel->requestToUpdate(m_networkApi->dataCenterList(), account.admin(),
+                                   account.addonPublicIpv4Slug());
+    requestPing();
+}
+
+void QmlApp::fixUserSettings()
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings || !settings->locationIsCountry()) {
+        return;
+    }
+    const QString code = settings->location();
+    if (m_networkApi->dataCenterList().dataCenterListForCountry(code, QString()).isEmpty()) {
+        qDebug().noquote()
+            << QStringLiteral("{QmlApp} The country code '%1' does not exists, removing from list").arg(code);
+        settings->setLocation(QString());
+    }
+}
+
+void QmlApp::requestPing()
+{
+    if (!m_rootContext) {
+        return;
+    }
+    const QStringList addresses = m_networkApi->dataCenterList().serversForPing();
+    if (auto* test = qobject_cast<Qarn::NetworkTest*>(peerObject("traceroute"))) {
+        test->getCountOfHops(addresses);
+    }
+}
+
+void QmlApp::checkAddonsSubscription()
+{
+    Qarn::Settings* settings = settingsObject();
+    if (!settings) {
+        return;
+    }
+    const UserInfo& account = m_networkApi->userInfo();
+    if (account.haveAddons()) {
+        const int addon = settings->addon();
+        if (addon == UserInfo::NoAddon ||
+            (addon == UserInfo::PublicIpv4 && account.addonPublicIpv4Active()) ||
+            (addon == UserInfo::Multihop && account.addonMultihopActive())) {
+            return;
+        }
+    }
+    resetAddon();
+}
+
+void QmlApp::resetAddon()
+{
+    if (Qarn::Settings* settings = settingsObject()) {
+        settings->setAddon(0);
+    }
+    emit addonNameChanged(addonName());
+}
+
+// ---- Login, account and keychain storage ----
+
+void QmlApp::startProcessing()
+{
+    if (Qarn::Settings* settings = settingsObject()) {
+        // A connect after a launch at login gives no elapsed-time hints.
+        m_abortAutomatically = !settings->launchOnStartup();
+    }
+    readFromKeychainStorage();
+}
+
+void QmlApp::readFromKeychainStorage()
+{
+    m_userName.clear();
+    m_password.clear();
+    Qarn::UserSettings* userSettings = userSettingsObject();
+    if (!userSettings) {
+        qDebug().noquote() << "{QmlApp} ReadFromKeychainStorage: userSettings is null";
+        emit credentialsDataReaded(m_userName, m_password);
+        return;
+    }
+    const QString stored = userSettings->user();
+    if (!stored.isEmpty()) {
+        decryptKeychainStorageData(stored, m_userName, m_password);
+    }
+    emit credentialsDataReaded(m_userName, m_password);
+}
+
+void QmlApp::decryptKeychainStorageData(const QString& data, QString& userName, QString& password) const
+{
+    if (data.isEmpty()) {
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote()
+            << QStringLiteral("{QmlApp} Cannot parse JSON document. Error: '%1'").arg(error.errorString());
+        return;
+    }
+    // Anything but an object reads as one without members.
+    const QJsonObject object = document.object();
+    userName = object.value(QLatin1String("username")).toString();
+    password = object.value(QLatin1String("password")).toString();
+}
+
+void QmlApp::writeToKeyChainStorage()
+{
+    Qarn::UserSettings* userSettings = userSettingsObject();
+    if (!userSettings) {
+        qDebug().noquote() << "{QmlApp}:writeToKeyChainStorage: userSettings is null";
+        return;
+    }
+    QString storedName;
+    QString storedPassword;
+    decryptKeychainStorageData(userSettings->user(), storedName, storedPassword);
+    if (!m_userName.isEmpty() && !m_password.isEmpty() && m_userName == storedName &&
+        m_password == storedPassword) {
+        return;
+    }
+    QJsonObject object;
+    object.insert(QLatin1String("username"), m_userName);
+    object.insert(QLatin1String("password"), m_password);
+    userSettings->setUser(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+}
+
+void QmlApp::login(QString userName, QString password)
+{
+    m_userName = userName;
+    m_password = password;
+    m_networkApi->requestUserCredentials(m_userName, m_password);
+    m_networkApi->requestAllDataCenterServers();
+}
+
+void QmlApp::onRequestUserCredentialsFinished(bool success, int networkErrorCode)
+{
+    if (NetworkApi::networkIsUp(networkErrorCode) && !m_networkApi->apiIsAvailable() && !m_maintenanceMode) {
+        Debug::richLogMessage(QStringLiteral("MAINTENANCE MODE"));
+        m_maintenanceMode = true;
+        emit maintenanceModeChanged(true);
+    }
+    emit loginFinished(success, networkErrorCode);
+    m_loggedIn = success;
+    if (!success) {
+        if (networkErrorCode == 299) {
+            updateSubscriptionDaysLeft();
+        }
+        return;
+    }
+
+    const UserInfo& account = m_networkApi->userInfo();
+    checkAddonsSubscription();
+    updateSubscriptionDaysLeft();
+    emit browserExtensionInstalledChanged(account.browserExtensionInstalled());
+    emit settingsIPv6Changed(account.ipv6());
+    emit settingsCompressionChanged(account.compression());
+    emit userAddonsChanged(account.haveAddons());
+    m_addonModel->requestToUpdate(account.addonMap());
+    writeToKeyChainStorage();
+    m_refreshModels = true;
+
+    if (m_networkApi->dataCenterList().isEmpty()) {
+        return; // the catalogue's own answer rebuilds the models
+    }
+    if (!m_maintenanceMode) {
+        emit prepareWireguard(account.wireguardKeys());
+    }
+    updateListViewModels();
+}
+
+void QmlApp::logout()
+{
+    Qarn::Settings* settings = settingsObject();
+    if (settings && !settings->wireguardPub().isEmpty()) {
+        m_networkApi->requestWireguardKeyRemove(m_userName, m_password, settings->wireguardPub());
+    }
+    m_loggedIn = false;
+    m_userName.clear();
+    m_password.clear();
+    writeToKeyChainStorage();
+    if (settings) {
+        settings->setWireguardKeyPair(QString(), QString());
+    }
+}
+
+QmlApp::DaysLeft QmlApp::daysLeft(qint64 expirySeconds, const QDateTime& now)
+{
+    DaysLeft left;
+    if (expirySeconds <= 0) {
+        return left;
+    }
+    const QDateTime expiry = QDateTime::fromSecsSinceEpoch(expirySeconds).toLocalTime();
+    const qint64 days = now.toLocalTime().daysTo(expiry);
+    // An expiry past a midnight would wrap the unsigned day count into an active account.
+    if (days < 0) {
+        return left;
+    }
+    left.days = uint(days);
+    if (days == 0) {
+        left.minutes = int(now.secsTo(expiry) / 60);
+    }
+    return left;
+}
+
+void QmlApp::updateSubscriptionDaysLeft()
+{
+    const UserInfo& account = m_networkApi->userInfo();
+    const DaysLeft left = daysLeft(account.timestamp(), m_clock());
+    emit subscriptionDaysLeft(left.days, left.minutes, account.recurring());
+}
+
+void QmlApp::checkSubscription()
+{
+    m_networkApi->requestUserCredentials(m_userName, m_password);
+}
+
+void QmlApp::checkInternetConnection()
+{
+    m_networkApi->requestCheckInternetConnection();
+}
+
+void QmlApp::onRequestCheckInternetConnectionFinished(bool success, bool networkMaintenanceMode)
+{
+    if (m_maintenanceMode && !networkMaintenanceMode) {
+        if (success) {
+            m_maintenanceMode = false;
+            emit maintenanceModeChanged(false);
+            m_networkApi->requestUserCredentials(m_userName, m_password);
+        }
+        m_networkApi->requestPingDataCentersInMaintenanceMode();
+        return;
+    }
+    if (m_maintenanceMode && networkMaintenanceMode) {
+        m_networkApi->loadPreinstalledUserCredentials();
+        m_networkApi->loadPreinstalledAllDataCenterServersData();
+        m_refreshModels = true;
+        if (m_networkApi->userInfo().valid()) {
+            updateListViewModels();
+        }
+    }
+    qDebug().noquote() << QStringLiteral("{QmlApp} Check Internet Connection Finished: %1, %2")
+                              .arg(Utils::BoolToString(success), Utils::BoolToString(networkMaintenanceMode));
+    emit internetConnectionStatus(success);
+}
+
+void QmlApp::requestSetCompression(bool enable)
+{
+    m_networkApi->requestSetCompression(m_userName, m_password, enable);
+}
+
+void QmlApp::requestSetIPv6(bool enable)
+{
+    m_networkApi->requestSetIPv6(m_userName, m_password, enable);
+}
+
+void QmlApp::onRequestSetCompressionFinished(bool, int)
+{
+    emit settingsCompressionChanged(m_networkApi->userInfo().compression());
+}
+
+void QmlApp::onRequestSetIPv6Finished(bool, int)
+{
+    emit settingsIPv6Changed(m_networkApi->userInfo().ipv6());
+}
+
+void QmlApp::startIddleTimer()
+{
+    m_idleTimer->start();
+}
+
+void QmlApp::onIddleTimerTimeout()
+{
+    qDebug().noquote() << "{QmlApp} Iddle timeout";
+    reloadCatalogue();
+}
+
+void QmlApp::processRegularEvents()
+{
+    reloadCatalogue();
+}
+
+void QmlApp::reloadCatalogue()
+{
+    if (m_maintenanceMode) {
+        return;
+    }
+    m_refreshModels = true;
+    QTimer::singleShot(1000, m_networkApi, &NetworkApi::requestAllDataCenterServers);
+}
+
+// ---- Filled by the connect and support work ----
+
+void QmlApp::sendConnectSignal() {}
+bool QmlApp::openUrl(QString)
+{
+    return false;
+}
+QString QmlApp::localizedUrl(QString)
+{
+    return QString();
+}
+void QmlApp::startCounterTimer(bool) {}
+void QmlApp::stopCounterTimer() {}
+QString QmlApp::emailForSupportMessage()
+{
+    return QString();
+}
+void QmlApp::connectToVpn(bool) {}
+void QmlApp::disconnectFromVpn(bool) {}
+void QmlApp::connectionFeedback(bool, QString) {}
+void QmlApp::exitDialogResult(bool) {}
+void QmlApp::updateDialogResult(bool) {}
+bool QmlApp::canShowConnectionFeedbackPopup()
+{
+    return false;
+}
+void QmlApp::supportFeedback(QString, QString, bool) {}
+void QmlApp::removeKillSwitch() {}
+bool QmlApp::cleanLogs()
+{
+    return false;
+}
+void QmlApp::onConnectedToVpn() {}
+void QmlApp::forceDisconnectIfDaemonIsStopped() {}
+void QmlApp::vpnInfoRetry() {}
+void QmlApp::onCounterTimerTimeout() {}
+void QmlApp::onAutoConnectTimer() {}
+void QmlApp::onIpV6Changed(QString) {}
+void QmlApp::onNativeStateChanged(Qarnet::Qarn::QarnProcess::State) {}
+void QmlApp::onPingUpdated() {}
+void QmlApp::onRequestConnectionFeedbackFinished(bool, int) {}
+void QmlApp::onRequestIpv4AddressFinished(bool, QString, int) {}
+void QmlApp::onRequestIpv6AddressFinished(bool, QString, int) {}
+void QmlApp::onRequestSupportMessageFinished(bool, int) {}
+void QmlApp::onServersModelInitialized() {}
+void QmlApp::pingReady() {}
+void QmlApp::onSetKey(QString, QString) {}
+void QmlApp::onKeyUpdated(bool) {}
+void QmlApp::onSetKeyInfo(bool, int, QString, QString, QString) {}
+
+} // namespace Qarnet
