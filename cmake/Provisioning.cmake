@@ -26,6 +26,10 @@ else()
     # The web-site address is also the keychain account of the login: it never changes.
     set(QARN_WEBSITE "https://qarn.test")
     set(QARN_UPDATE_BASE "https://localhost:${QARN_EMULATOR_PORT}/updates")
+    # The public half of the PKI's update-signing key, in hex as the maintenance tool takes it.
+    file(READ "${QARN_DEV_PKI_DIR}/update-signing.pub.der" QARN_UPDATE_PUBLIC_KEY HEX)
+    # A stand-in of the test tooling: it records its arguments and pid and starts nothing.
+    set(QARN_MAINTENANCE_TOOL "${CMAKE_SOURCE_DIR}/tools/maintenance-tool/maintenance-tool.sh")
     # Trusted besides the system's certificates by the programs that make HTTPS requests.
     set(QARN_EXTRA_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
     set(QARN_OPENVPN_CA_FILE "${QARN_DEV_PKI_DIR}/ca.crt")
@@ -50,11 +54,30 @@ foreach(value QARN_WEB_HOST QARN_IPV6_CHECK_HOST QARN_STATUS_HOST QARN_LEAKTEST_
         message(FATAL_ERROR "provisioning value ${value} is not set")
     endif()
 endforeach()
+# The installer's own maintenance tool in the installed product, unless the provisioning names another.
+if(NOT DEFINED QARN_MAINTENANCE_TOOL)
+    set(QARN_MAINTENANCE_TOOL "${QARN_INSTALL_DIR}/QARN Uninstaller")
+endif()
+if(NOT DEFINED QARN_UPDATE_PUBLIC_KEY)
+    message(FATAL_ERROR "provisioning value QARN_UPDATE_PUBLIC_KEY is not set")
+endif()
+string(TOLOWER "${QARN_UPDATE_PUBLIC_KEY}" QARN_UPDATE_PUBLIC_KEY)
+string(LENGTH "${QARN_UPDATE_PUBLIC_KEY}" key_length)
+if(NOT key_length EQUAL 182 OR NOT QARN_UPDATE_PUBLIC_KEY MATCHES "^[0-9a-f]+$")
+    message(FATAL_ERROR "QARN_UPDATE_PUBLIC_KEY is not the 182 hex digits of a P-256 public key")
+endif()
+if(NOT QARN_UPDATE_BASE MATCHES "^https://")
+    message(FATAL_ERROR "QARN_UPDATE_BASE is not an https address: ${QARN_UPDATE_BASE}")
+endif()
 if(NOT DEFINED QARN_EXTRA_CA_FILE)
     set(QARN_EXTRA_CA_FILE "")
 endif()
 if(NOT DEFINED QARN_LEAKTEST_PORT)
     set(QARN_LEAKTEST_PORT 443)
+endif()
+# The account page where a user removes WireGuard keys, named in the key-limit message.
+if(NOT DEFINED QARN_WIREGUARD_KEYS_PAGE)
+    set(QARN_WIREGUARD_KEYS_PAGE "${QARN_WEBSITE}/account/wireguard-keys")
 endif()
 # The one data-centre address whose OpenVPN servers take tls-crypt in place of tls-auth. Empty
 # unless the provisioning folder sets it: a development build switches only by the port 20077.
@@ -64,8 +87,4 @@ endif()
 if(NOT QARN_TLS_CRYPT_SERVER_ADDRESS STREQUAL ""
    AND NOT QARN_TLS_CRYPT_SERVER_ADDRESS MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
     message(FATAL_ERROR "QARN_TLS_CRYPT_SERVER_ADDRESS is not an IPv4 address: ${QARN_TLS_CRYPT_SERVER_ADDRESS}")
-endif()
-# The account page where a user removes WireGuard keys, named in the key-limit message.
-if(NOT DEFINED QARN_WIREGUARD_KEYS_PAGE)
-    set(QARN_WIREGUARD_KEYS_PAGE "${QARN_WEBSITE}/account/wireguard-keys")
 endif()

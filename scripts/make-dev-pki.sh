@@ -5,8 +5,16 @@ set -euo pipefail
 out=${1:?usage: make-dev-pki.sh OUTDIR}
 mkdir -p "$out"
 cd "$out"
-[ -s ca.crt ] && [ -s server.crt ] && [ -s server.key ] && [ -s ta.key ] && exit 0
 umask 077
+# The update-signing key pair (P-256): the private key signs a development update repository, the
+# public key's DER form is the build's QARN_UPDATE_PUBLIC_KEY. Made also in a PKI made before it.
+if [ ! -s update-signing.key ] || [ ! -s update-signing.pub.der ]; then
+    openssl ecparam -name prime256v1 -genkey -noout -out update-signing.key 2>/dev/null
+    openssl pkey -in update-signing.key -pubout -outform DER -out update-signing.pub.der
+    chmod 0600 update-signing.key
+    chmod 0644 update-signing.pub.der
+fi
+[ -s ca.crt ] && [ -s server.crt ] && [ -s server.key ] && [ -s ta.key ] && exit 0
 echo "making the development PKI in $out"
 openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Qarn Development CA" \
     -keyout ca.key -out ca.crt -addext "basicConstraints=critical,CA:TRUE" \

@@ -1,5 +1,7 @@
 // The provider emulator as its users drive it: curl with the development CA against a running emulator on a
 // free port.
+#include "support/emulatorprocess.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -95,30 +97,6 @@ private:
     QString m_ca;
     quint16 m_port = 0;
 };
-
-bool startEmulator(QProcess& process, const QString& program, const QStringList& args, quint16& port)
-{
-    process.setProgram(program);
-    process.setArguments(args);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel); // its complaints show in the test log
-    process.start();
-    if (!process.waitForStarted(5000))
-        return false;
-    const QRegularExpression listening(QStringLiteral("listening on .* port (\\d+)"));
-    QByteArray out;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 10000 && process.state() == QProcess::Running) {
-        process.waitForReadyRead(200);
-        out += process.readAllStandardOutput();
-        const auto match = listening.match(QString::fromUtf8(out));
-        if (match.hasMatch()) {
-            port = quint16(match.captured(1).toUInt());
-            return true;
-        }
-    }
-    return false;
-}
 
 void TestProviderEmulator::initTestCase()
 {

@@ -3,6 +3,7 @@
 
 #include "api/replytimeout.h"
 #include "api/serverlistreader.h"
+#include "foundation/extraca.h"
 #include "foundation/network/networkcontroller.h"
 #include "qarn/buildconfig.h"
 
@@ -15,7 +16,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator64>
-#include <QSslConfiguration>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrl>
@@ -148,22 +148,6 @@ QVariantMap mapOf(const QVariant& value)
     return value.toMap();
 }
 
-// Trust the build's extra CA besides the system's, once for the whole process.
-void trustExtraCa(const QString& caFile)
-{
-    static bool done = false;
-    if (done || caFile.isEmpty()) {
-        return;
-    }
-    done = true;
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    if (configuration.addCaCertificates(caFile)) {
-        QSslConfiguration::setDefaultConfiguration(configuration);
-    } else {
-        qWarning().noquote() << "{NetworkApi} Cannot read the CA file" << caFile;
-    }
-}
-
 } // namespace
 
 NetworkApi::NetworkApi(QObject* parent) : NetworkApi(NetworkApiConfig::fromBuild(), parent) {}
@@ -184,7 +168,7 @@ NetworkApi::NetworkApi(const NetworkApiConfig& config, QObject* parent)
     setObjectName(QStringLiteral("NetworkApi"));
     m_hostLookup = config.hostLookup;
     m_locale = localeHeaderValue(systemLocaleName());
-    trustExtraCa(config.extraCaFile);
+    Utils::trustExtraCa(config.extraCaFile);
     // Redirects are followed by _followRedirect, on the request's own origin only.
     m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 

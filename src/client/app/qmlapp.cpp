@@ -6,15 +6,18 @@
 #include "app/qmlregistrations.h"
 #include "foundation/ipc/daemonproxybase.h"
 #include "foundation/diagnostics/debug.h"
+#include "foundation/diagnostics/logs.h"
 #include "foundation/diagnostics/logscleaner.h"
 #include "foundation/network/networktest.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/usersettings.h"
 #include "foundation/utils.h"
+#include "qarn/buildconfig.h"
 #include "vpn/firewallcontroller.h"
 #include "vpn/statistic.h"
 
 #include <QDebug>
+#include <QDesktopServices>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,6 +65,7 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
       m_clock([] { return QDateTime::currentDateTime(); })
 {
     m_logsCleaner = new Qarn::LogsCleaner(daemonProxy, daemonProxy);
+    fillHelpLinks();
 
     m_counterTicker = new QTimer(this);
     m_counterTicker->setInterval(250);
@@ -813,38 +817,187 @@ void QmlApp::reloadCatalogue()
     QTimer::singleShot(1000, m_networkApi, &NetworkApi::requestAllDataCenterServers);
 }
 
+// ---- Support, feedback and help links ----
+
+void QmlApp::fillHelpLinks()
+{
+    // Each path is a text of the catalogue, so every language has its own pages.
+    const QString host = QStringLiteral(QARN_WEB_HOST);
+    const QList<QPair<const char*, QString>> links{
+        {"killSwitch", tr("/en/faq/client/explanation-killswitch")},
+        {"dnsForce", tr("/en/faq/client/explanation-prevent-dns-leaks")},
+        {"connectOnStartup", tr("/en/faq/client/explanation-connect-to-qarn-when-client-starts")},
+        {"verboseConnectionMessage",
+         tr("/en/faq/client/explanation-display-verbose-message-upon-connection")},
+        {"runClientInTray", tr("/en/faq/client/explanation-minimize-to-system-tray")},
+        {"startMinimized", tr("/en/faq/client/explanation-start-minimized")},
+        {"tcp", tr("/en/faq/client/connect-using-tcp-443")},
+        {"ipv6", tr("/en/faq/client/explanation-ipv6")},
+        {"launchOnStartup", tr("/en/faq/client/explanation-launch-on-startup")},
+        {"enableNotifications", tr("/en/faq/client/explanation-enable-notifications")},
+        {"enableBetaUpdates", tr("/en/faq/client/explanation-enable-beta-updates")},
+        {"compression", tr("/en/faq/client/explanation-compression")},
+        {"highResolutionSupport", tr("/en/faq/client/explanation-enable-high-resolution-support")},
+        {"forgotPassword", tr("/en/account/forgot")},
+        {"pricing", tr("/en/pricing")},
+        {"disableIpv6", tr("/en/faq/functionality/how-do-i-disable-ipv6")},
+        {"encryption", tr("/en/faq/client/explanation-use-strongest-encryption")},
+        {"encryptionRecomended", tr("/en/faq/client/explanation-use-recommended-encryption")},
+        {"logs", tr("/en/faq/client/explanation-attach-logs-and-diagnostic-data")},
+        {"useWireguard", tr("/en/faq/client/connect-using-wireguard")},
+        {"useOpenVPN", tr("/en/faq/client/connect-using-openvpn")},
+        {"darkMode", tr("/en/faq/client/dark-mode")},
+        {"mtu", tr("/en/faq/client/mtu")},
+        {"wg_regen", tr("/en/faq/client/desktop-regenerate-every")},
+        {"tos", tr("/en/tos")},
+        {"privacy-policy", tr("/en/privacypolicy")},
+        {"transparency-policy", tr("/en/transparency")},
+        {"acknowledgements", tr("/acknowledgments/desktop.txt")},
+    };
+    for (const auto& link : links) {
+        m_helpLinks.insert(QLatin1String(link.first), host + link.second);
+    }
+}
+
+QString QmlApp::localizedUrl(QString keyword)
+{
+    return m_helpLinks.value(keyword);
+}
+
+bool QmlApp::openUrl(QString url)
+{
+    const QUrl address(url, QUrl::TolerantMode);
+    if (url.isEmpty() || !address.isValid()) {
+        return false;
+    }
+    // Only web pages: another scheme (file:, a desktop handler's own) could start a program.
+    const QString scheme = address.scheme().toLower();
+    if ((scheme != QLatin1String("https") && scheme != QLatin1String("http")) || address.host().isEmpty()) {
+        qWarning().noquote() << "{QmlApp} Refused to open an address that is no web page:"
+                             << address.toDisplayString();
+        return false;
+    }
+    return QDesktopServices::openUrl(address);
+}
+
+bool QmlApp::canShowConnectionFeedbackPopup()
+{
+    Qarn::Settings* settings = settingsObject();
+    if (m_maintenanceMode || !settings) {
+        return false;
+    }
+    // The setting counts calls; its low 32 bits, signed.
+    const qint32 count = qint32(quint32(settings->connectionFeedbackTimestamp()));
+    if (count > 9) {
+        settings->setConnectionFeedbackTimestamp(1);
+        return true;
+    }
+    settings->setConnectionFeedbackTimestamp(qint64(count) + 1);
+    return false;
+}
+
+void QmlApp::connectionFeedback(bool goodFeedback, QString message)
+{
+    m_networkApi->requestConnectionFeedback(m_userName, m_networkApi->userInfo().email(), goodFeedback,
+                                            message);
+}
+
+void QmlApp::exitDialogResult(bool needExit)
+{
+    if (needExit) {
+        emit acceptedExit();
+    }
+}
+
+void QmlApp::updateDialogResult(bool needUpdate)
+{
+    if (needUpdate) {
+        emit acceptedUpdate();
+    }
+}
+
+void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
+{
+    QMap<QString, QString> fields;
+    if (attachLogs) {
+        Qarn::Settings* settings = settingsObject();
+        if (!m_rootContext || !settings) {
+            return;
+        }
+        QString archive;
+        if (auto* logs = qobject_cast<Logs*>(peerObject("logs"))) {
+            logs->collectNetifInfo();
+            logs->collectLogs(archive);
+        }
+        Qarn::FireWallController* killSwitch = firewallObject();
+        if (!killSwitch) {
+            return;
+        }
+        const UserInfo& account = m_networkApi->userInfo();
+        const auto setting = [&fields](const char* name, const QString& value) {
+            fields.insert(NetworkApi::subSectionArg(QStringLiteral("settings"), QLatin1String(name)), value);
+        };
+        const int mode = settings->killSwitch();
+        setting("connectOnStartup", Utils::BoolToString(settings->connectOnStartup()));
+        setting("enableNotifications", Utils::BoolToString(settings->enableNotifications()));
+        setting("killSwitch", mode == 0   ? QStringLiteral("disabled")
+                              : mode == 1 ? QStringLiteral("on_connection")
+                                          : QStringLiteral("always_on"));
+        setting("launchOnStartup", Utils::BoolToString(settings->launchOnStartup()));
+        setting("runClientInTray", Utils::BoolToString(settings->runClientInTray()));
+        setting("tcp", Utils::BoolToString(settings->tcp()));
+        setting("verboseConnectionMessage", Utils::BoolToString(settings->verboseConnectionMessage()));
+        setting("encryptionDefault", Utils::BoolToString(settings->encryptionDefault()));
+        setting("encryptionStrong", Utils::BoolToString(settings->encryption() == Qarn::Settings::Aes256Gcm));
+        setting("protocol",
+                settings->wireguardUse() ? QStringLiteral("WireGuard") : QStringLiteral("OpenVPN"));
+        setting("mtu", settings->mtuDefault() ? QStringLiteral("default") : QString::number(settings->mtu()));
+        setting("dns", dnsQarn()      ? QStringLiteral("QARN")
+                       : dnsAdBlock() ? QStringLiteral("ad-block")
+                                      : QStringLiteral("custom"));
+        setting("ipv6", Utils::BoolToString(account.ipv6()));
+        setting("compression", Utils::BoolToString(account.compression()));
+        fields.insert(NetworkApi::subSectionArg(QStringLiteral("killswitch"), QStringLiteral("activated")),
+                      Utils::BoolToString(killSwitch->killSwitchActivated()));
+        fields.insert(NetworkApi::subSectionArg(QStringLiteral("killswitch"), QStringLiteral("timestamp")),
+                      QString::number(qint64(killSwitch->timestamp())));
+        fields.insert(QStringLiteral("archive"), archive);
+    }
+    const QString sender = email.isEmpty() ? m_networkApi->userInfo().email() : email;
+    m_networkApi->requestSupportMessage(m_userName, sender, message, fields);
+}
+
+QString QmlApp::emailForSupportMessage()
+{
+    const UserInfo& account = m_networkApi->userInfo();
+    return account.isEmailReal() ? account.email() : QString();
+}
+
+bool QmlApp::cleanLogs()
+{
+    qDebug().noquote() << ">>> CLEAN LOGS <<<";
+    m_logsCleaner->clean();
+    return true;
+}
+
+void QmlApp::onRequestConnectionFeedbackFinished(bool success, int networkErrorCode)
+{
+    emit connectionMessageSent(success, networkErrorCode);
+}
+
+void QmlApp::onRequestSupportMessageFinished(bool success, int networkErrorCode)
+{
+    emit supportMessageSent(success, networkErrorCode);
+}
+
 // ---- Filled by the connect and support work ----
 
 void QmlApp::sendConnectSignal() {}
-bool QmlApp::openUrl(QString)
-{
-    return false;
-}
-QString QmlApp::localizedUrl(QString)
-{
-    return QString();
-}
 void QmlApp::startCounterTimer(bool) {}
 void QmlApp::stopCounterTimer() {}
-QString QmlApp::emailForSupportMessage()
-{
-    return QString();
-}
 void QmlApp::connectToVpn(bool) {}
 void QmlApp::disconnectFromVpn(bool) {}
-void QmlApp::connectionFeedback(bool, QString) {}
-void QmlApp::exitDialogResult(bool) {}
-void QmlApp::updateDialogResult(bool) {}
-bool QmlApp::canShowConnectionFeedbackPopup()
-{
-    return false;
-}
-void QmlApp::supportFeedback(QString, QString, bool) {}
 void QmlApp::removeKillSwitch() {}
-bool QmlApp::cleanLogs()
-{
-    return false;
-}
 void QmlApp::onConnectedToVpn() {}
 void QmlApp::forceDisconnectIfDaemonIsStopped() {}
 void QmlApp::vpnInfoRetry() {}
@@ -853,10 +1006,8 @@ void QmlApp::onAutoConnectTimer() {}
 void QmlApp::onIpV6Changed(QString) {}
 void QmlApp::onNativeStateChanged(Qarnet::Qarn::QarnProcess::State) {}
 void QmlApp::onPingUpdated() {}
-void QmlApp::onRequestConnectionFeedbackFinished(bool, int) {}
 void QmlApp::onRequestIpv4AddressFinished(bool, QString, int) {}
 void QmlApp::onRequestIpv6AddressFinished(bool, QString, int) {}
-void QmlApp::onRequestSupportMessageFinished(bool, int) {}
 void QmlApp::onServersModelInitialized() {}
 void QmlApp::pingReady() {}
 void QmlApp::onSetKey(QString, QString) {}

@@ -239,6 +239,7 @@ private:
     void decryptKeychainStorageData(const QString& data, QString& userName, QString& password) const;
     void updateSubscriptionDaysLeft();
     void reloadCatalogue();
+    void fillHelpLinks();
 
     int m_counterPhase = 0;
     QQuickWidget* m_quickWidget = nullptr;
