@@ -1,5 +1,7 @@
 #include "app/trayicon.h"
 
+#include "app/mainwindow.h"
+
 #include <QAction>
 #include <QIcon>
 #include <QMenu>
@@ -192,6 +194,18 @@ void TrayIcon::deactivateTrayIconMenu()
 void TrayIcon::hideSystemTrayIcon()
 {
     m_trayIcon->hide();
+}
+
+void TrayIcon::subscribe(MainWindow* window)
+{
+    m_mainWindow = window;
+    connect(m_showAction, &QAction::triggered, window, &MainWindow::showOnTop);
+    connect(m_quitAction, &QAction::triggered, window, &MainWindow::exitApplication);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, window,
+            [window](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger)
+                    window->showOnTop();
+            });
 }
 
 } // namespace Qarnet

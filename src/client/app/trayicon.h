@@ -13,6 +13,8 @@ class QSystemTrayIcon;
 
 namespace Qarnet {
 
+class MainWindow;
+
 class TrayIcon : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,9 @@ public:
     explicit TrayIcon(QObject* parent = nullptr);
     ~TrayIcon() override;
 
+    // Show, and a left click on the icon (which opens no menu on Linux desktops), bring the
+    // window to the front; Quit asks the window to quit.
+    void subscribe(MainWindow* window);
     void sendConnectSignal(bool manually);
     void sendDisconnectSignal();
     void sendReconnectSignal();
@@ -71,6 +76,7 @@ private:
     bool m_persistentMode = false;
     Qarn::QarnProcess::State m_shownState = Qarn::QarnProcess::Stopped;
     QString m_iconName;
+    MainWindow* m_mainWindow = nullptr;
 };
 
 } // namespace Qarnet
