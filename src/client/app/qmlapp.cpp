@@ -650,7 +650,17 @@ void QmlApp::writeToKeyChainStorage()
     QJsonObject object;
     object.insert(QLatin1String("username"), m_userName);
     object.insert(QLatin1String("password"), m_password);
+    // The save runs within setUser; a refusal means no Secret Service, and the user settings then
+    // hold the login in memory only, which is all the protection there is: write it nowhere else.
+    bool refused = false;
+    const QMetaObject::Connection watch =
+        connect(userSettings, &Qarn::UserSettings::saveFailed, this, [&refused] { refused = true; });
     userSettings->setUser(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    disconnect(watch);
+    if (refused && !m_loginKeptInMemory) {
+        m_loginKeptInMemory = true;
+        qWarning().noquote() << "{QmlApp} No keychain: the login is kept for this run only";
+    }
 }
 
 void QmlApp::login(QString userName, QString password)

@@ -271,6 +271,7 @@ private:
     bool m_connectWhenKeysArrive = false;
     bool m_minimized = false;
     bool m_loggedIn = false;
+    bool m_loginKeptInMemory = false;
     Qarn::DnsController m_dnsController;
     QString m_eventsKey;
     bool m_disconnectedForReconnection = false;

@@ -67,6 +67,7 @@ void UserSettings::saveUser()
         qDebug() << ">>> appKeychain.remove: " << removed;
         if (!m_keychain.save(m_accountKey, value)) {
             qWarning() << "UserSettings ERROR appKeychain.save() : Cannot save to keychain storage";
+            emit saveFailed();
             break;
         }
         qDebug() << ">>> appKeychain.save: ok";

@@ -26,6 +26,8 @@ public:
 
 signals:
     void userChanged(QString user);
+    // The keychain refused the value; it stays in memory, still to be saved.
+    void saveFailed();
 
 private slots:
     void saveUser();

@@ -76,9 +76,11 @@ private slots:
             QCOMPARE(settings.user(), QString());
 
             QSignalSpy changed(&settings, &UserSettings::userChanged);
+            QSignalSpy failed(&settings, &UserSettings::saveFailed);
             log.clear();
             settings.setUser(kLogin);
             QCOMPARE(changed.count(), 1);
+            QCOMPARE(failed.count(), 0);
             QCOMPARE(AppKeychain("QARN").restore(kAccount), kLogin);
             const QStringList lines = log.texts();
             // Whether removing a missing item counts as success is the Secret Service's call.
@@ -124,15 +126,18 @@ private slots:
         QCOMPARE(keychain.restore("wg_priv"), QString());
 
         UserSettings settings;
+        QSignalSpy failed(&settings, &UserSettings::saveFailed);
         QCOMPARE(settings.user(), QString());
         settings.setUser(kLogin);
         QCOMPARE(settings.user(), kLogin);
+        QCOMPARE(failed.count(), 1);
         QVERIFY(log.textsOfType(QtWarningMsg)
                     .contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
         QVERIFY(log.contains("Keychain: Storing data failed for account \"wg_priv\", error text: "));
         // Still dirty: the quit path's save tries both steps again.
         log.clear();
         settings.save();
+        QCOMPARE(failed.count(), 2);
         QVERIFY(log.texts().contains(">>> appKeychain.remove:  false"));
         QVERIFY(log.textsOfType(QtWarningMsg)
                     .contains("UserSettings ERROR appKeychain.save() : Cannot save to keychain storage"));
