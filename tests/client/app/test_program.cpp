@@ -1,0 +1,147 @@
+// The Qarn program itself, offscreen, with private HOME and XDG folders and no daemon: the version
+// option, the logging failure, the command-line errors and the quit by SIGTERM.
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+const QString kProgram = QStringLiteral(QARN_PROGRAM);
+
+class Home
+{
+public:
+    Home()
+    {
+        const QString root = m_dir.path();
+        for (const char* sub : {"home", "data", "config", "cache", "runtime"})
+            QDir(root).mkpath(QString::fromLatin1(sub));
+        QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", root + "/home");
+        env.insert("XDG_DATA_HOME", root + "/data");
+        env.insert("XDG_CONFIG_HOME", root + "/config");
+        env.insert("XDG_CACHE_HOME", root + "/cache");
+        env.insert("XDG_RUNTIME_DIR", root + "/runtime");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_QUICK_BACKEND", "software");
+        env.remove("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    QString path(const QString& sub) const { return m_dir.path() + '/' + sub; }
+
+    // Everything the client logs of the run wrote so far.
+    QString clientLog() const
+    {
+        QString text;
+        QDirIterator it(path("data"), {"*client.log"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+
+    bool waitForLog(const QString& text, int timeoutMs) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!clientLog().contains(text)) {
+            if (deadline.hasExpired())
+                return false;
+            QTest::qWait(100);
+        }
+        return true;
+    }
+
+    QProcessEnvironment env;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A daemon socket that nothing listens on.
+QStringList noDaemon(const Home& home)
+{
+    return {"--daemon-socket", home.path("runtime/none.sock")};
+}
+
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void versionAfterTheStartupReport()
+    {
+        Home home;
+        QProcess qarn;
+        qarn.setProcessEnvironment(home.env);
+        qarn.start(kProgram, {"--version"});
+        QVERIFY(qarn.waitForFinished(30000));
+        QCOMPARE(qarn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(qarn.exitCode(), 0);
+        // The last line: earlier parts of the start may print their own.
+        QCOMPARE(QString::fromUtf8(qarn.readAllStandardOutput()).trimmed().split('\n').last(),
+                 QStringLiteral("QARN " QARN_RELEASE_TEXT));
+        QVERIFY(home.clientLog().contains("{Application} Version:"));
+    }
+
+    void badStartsEndWithoutAWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("dataBelowAFile");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown option") << QStringList{"--no-such-option"} << false << "no-such-option";
+        QTest::newRow("logging fails") << QStringList{} << true << "Initialization of debug subsystem failed";
+    }
+    void badStartsEndWithoutAWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, dataBelowAFile);
+        QFETCH(QString, message);
+        Home home;
+        QProcessEnvironment env = home.env;
+        if (dataBelowAFile) {
+            // A folder below a regular file cannot be made, whoever runs the test.
+            QFile blocker(home.path("blocker"));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            env.insert("XDG_DATA_HOME", home.path("blocker/data"));
+        }
+        QProcess qarn;
+        qarn.setProcessEnvironment(env);
+        qarn.start(kProgram, arguments + noDaemon(home));
+        QVERIFY(qarn.waitForFinished(30000));
+        QCOMPARE(qarn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(qarn.exitCode(), 1);
+        QVERIFY2(QString::fromUtf8(qarn.readAllStandardError()).contains(message), qPrintable(message));
+    }
+
+    void sigtermQuitsCleanlyWithoutADaemon()
+    {
+        Home home;
+        QProcess qarn;
+        qarn.setProcessEnvironment(home.env);
+        qarn.start(kProgram, noDaemon(home));
+        QVERIFY(qarn.waitForStarted(10000));
+        // Without a daemon the link fails at once and the window follows.
+        QVERIFY2(home.waitForLog("{Application} Created main window", 15000), qPrintable(home.clientLog()));
+        QVERIFY(home.clientLog().contains("{Application} qarn-daemon is running: false"));
+
+        ::kill(static_cast<pid_t>(qarn.processId()), SIGTERM);
+        QVERIFY(qarn.waitForFinished(12000));
+        QCOMPARE(qarn.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(qarn.exitCode(), 0);
+        const QString log = home.clientLog();
+        QVERIFY(log.contains("{Application} Do quit"));
+        QVERIFY(!log.contains("Quit guard timer event"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "test_program.moc"
