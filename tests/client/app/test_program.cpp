@@ -1,5 +1,8 @@
 // The Qarn program itself, offscreen, with private HOME and XDG folders and no daemon: the version
-// option, the logging failure, the command-line errors and the quit by SIGTERM.
+// option, the logging failure, the command-line errors, the quit by SIGTERM and a second start;
+// and the language choice.
+#include "app/application.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
@@ -77,6 +80,36 @@ class TestProgram : public QObject
     Q_OBJECT
 
 private slots:
+    void languageChoice_data()
+    {
+        QTest::addColumn<QByteArray>("marker");
+        QTest::addColumn<QString>("forced");
+        QTest::newRow("sv") << QByteArray("sv") << "project_sv.qm";
+        QTest::newRow("no with a line end") << QByteArray("no\n") << "project_no.qm";
+        QTest::newRow("de and more") << QByteArray("delta") << "project_de.qm";
+        QTest::newRow("fr is not offered") << QByteArray("fr") << QString();
+        QTest::newRow("upper case") << QByteArray("SV") << QString();
+        QTest::newRow("one letter") << QByteArray("e") << QString();
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void languageChoice()
+    {
+        QFETCH(QByteArray, marker);
+        QFETCH(QString, forced);
+        QCOMPARE(Qarnet::Application::forcedTranslationFile(marker), forced);
+    }
+
+    void localeLanguage()
+    {
+        using Qarnet::Application;
+        QCOMPARE(Application::localeTranslationFile(QLocale(QLocale::NorwegianNynorsk, QLocale::Norway)),
+                 QStringLiteral("project_no.qm"));
+        QCOMPARE(Application::localeTranslationFile(QLocale(QLocale::NorwegianBokmal, QLocale::Norway)),
+                 QStringLiteral("project_no.qm"));
+        // Left to the locale-based load.
+        QCOMPARE(Application::localeTranslationFile(QLocale(QLocale::French, QLocale::France)), QString());
+    }
+
     void versionAfterTheStartupReport()
     {
         Home home;
@@ -140,6 +173,27 @@ private slots:
         const QString log = home.clientLog();
         QVERIFY(log.contains("{Application} Do quit"));
         QVERIFY(!log.contains("Quit guard timer event"));
+    }
+
+    void secondStartWakesTheFirst()
+    {
+        Home home;
+        QProcess first;
+        first.setProcessEnvironment(home.env);
+        first.start(kProgram, noDaemon(home));
+        QVERIFY(home.waitForLog("{Application} Created main window", 15000));
+
+        QProcess second;
+        second.setProcessEnvironment(home.env);
+        second.start(kProgram, noDaemon(home));
+        QVERIFY(second.waitForFinished(15000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(home.waitForLog("RunGuard: Got USR1 signal", 5000));
+        QCOMPARE(first.state(), QProcess::Running);
+
+        ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(12000));
+        QCOMPARE(first.exitCode(), 0);
     }
 };
 
