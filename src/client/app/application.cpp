@@ -16,11 +16,13 @@
 #include "foundation/network/networktest.h"
 #include "foundation/network/reachabilitynotifier.h"
 #include "qarn/buildconfig.h"
+#include "vpn/dnscontroller.h"
 #include "vpn/firewallcontroller.h"
 #include "vpn/statistic.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QSysInfo>
@@ -409,8 +411,18 @@ QString Application::clean()
     }
     m_fireWallController = new Qarn::FireWallController(m_daemonProxy, &m_settings, m_daemonProxy);
     m_fireWallController->clean();
+
+    // The option promises the DNS half too.
+    Qarn::DnsController dns(m_daemonProxy);
+    QFutureWatcher<bool> watcher;
+    QEventLoop loop;
+    connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(dns.restoreDns());
+    if (!watcher.isFinished())
+        loop.exec();
+    const bool restored = watcher.future().result();
     qDebug() << "{Application} Clean finished";
-    return {};
+    return restored ? QString() : QStringLiteral("the DNS servers could not be restored");
 }
 
 } // namespace Qarnet

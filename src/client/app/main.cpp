@@ -65,6 +65,19 @@ void writeStartupReport()
         qDebug().noquote() << line;
 }
 
+// Read before the application object exists, to refuse a clean beside a running instance.
+bool asksForClean(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "-c" || argument == "--clean" || argument == "-clean")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,6 +100,11 @@ int main(int argc, char** argv)
 
     Qarnet::RunGuard guard;
     if (guard.otherQARNProcessIsRunning()) {
+        // A second link would take the daemon's replies from the running GUI.
+        if (asksForClean(argc, argv)) {
+            std::fprintf(stderr, "Clean failed: another QARN is running\n");
+            return 1;
+        }
         guard.sendSignalToOtherInstance();
         return 0;
     }

@@ -191,9 +191,29 @@ private slots:
         QVERIFY(home.waitForLog("RunGuard: Got USR1 signal", 5000));
         QCOMPARE(first.state(), QProcess::Running);
 
+        // A clean beside it would steal its link's replies: refused.
+        QProcess clean;
+        clean.setProcessEnvironment(home.env);
+        clean.start(kProgram, QStringList{"--clean"} + noDaemon(home));
+        QVERIFY(clean.waitForFinished(15000));
+        QVERIFY(clean.exitCode() != 0);
+        QVERIFY(QString::fromUtf8(clean.readAllStandardError()).contains("another QARN is running"));
+
         ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
         QVERIFY(first.waitForFinished(12000));
         QCOMPARE(first.exitCode(), 0);
+    }
+
+    void cleanWithoutADaemonFails()
+    {
+        Home home;
+        QProcess clean;
+        clean.setProcessEnvironment(home.env);
+        clean.start(kProgram, QStringList{"-c"} + noDaemon(home));
+        QVERIFY(clean.waitForFinished(15000));
+        QCOMPARE(clean.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(clean.exitCode(), 1);
+        QVERIFY(QString::fromUtf8(clean.readAllStandardError()).contains("the daemon could not be reached"));
     }
 };
 
