@@ -113,8 +113,10 @@ private slots:
         qarn.start(kProgram, noDaemon(home));
         QVERIFY(qarn.waitForStarted(10000));
         // Without a daemon the link fails at once and the window follows.
-        QVERIFY2(home.waitForLog("{Application} Created main window", 15000), qPrintable(home.clientLog()));
-        QVERIFY(home.clientLog().contains("{Application} qarn-daemon is running: false"));
+        // The line that ends the component creation, after the window.
+        QVERIFY2(home.waitForLog("{Application} qarn-daemon is running: false", 15000),
+                 qPrintable(home.clientLog()));
+        QVERIFY(home.clientLog().contains("{Application} Created main window"));
 
         ::kill(static_cast<pid_t>(qarn.processId()), SIGTERM);
         QVERIFY(qarn.waitForFinished(12000));
