@@ -1,6 +1,8 @@
 // The whole engine as the application wires it, against every real component in a test bed of
 // its own: the daemon in the client namespace with the whole bundle, openvpn, wgward on
 // wireguard-go, the kill-switch rules on nftables and dnsward on the namespace's resolv.conf.
+#include "api/networkapi.h"
+#include "api/networkapiconfig.h"
 #include "daemonharness.h"
 #include "foundation/diagnostics/debug.h"
 #include "foundation/ipc/daemonproxyipc.h"
@@ -21,6 +23,8 @@
 #include <memory>
 
 using Qarnet::Debug;
+using Qarnet::NetworkApi;
+using Qarnet::NetworkApiConfig;
 using Qarnet::Qarn::FireWallController;
 using Qarnet::Qarn::QarnProcess;
 using Qarnet::Qarn::Settings;
@@ -88,6 +92,30 @@ class TestEngineE2E : public QObject
     }
     bool inClient(const QString& command) const { return m_testbed->runInClient(command.toStdString()) == 0; }
 
+    // Traffic through the tunnel to this address, seen in the statistics' speeds.
+    void checkTrafficCounted(const QString& address)
+    {
+        Statistic& statistic = m_assembly->statistic();
+        statistic.runSpeedPolling(1);
+        QSignalSpy speeds(&statistic, &Statistic::currentSpeed);
+        QProcess pinger;
+        pinger.start("ping", {"-n", "-q", "-c", "200", "-i", "0.2", "-s", "1000", address});
+        QVERIFY(pinger.waitForStarted(5000));
+        auto anySpeed = [&speeds] {
+            for (const QList<QVariant>& speed : speeds)
+                if (speed.at(0).toUInt() > 0 || speed.at(1).toUInt() > 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(anySpeed(), 30000);
+        const QVariantMap latest = statistic.latest10MinSpeed();
+        QVERIFY(anyAboveZero(latest.value("input").toList()) ||
+                anyAboveZero(latest.value("output").toList()));
+        pinger.kill();
+        pinger.waitForFinished(5000);
+        statistic.stopSpeedPolling();
+    }
+
     // Starts through the assembly and waits for the start to be taken.
     bool connectTo(const EngineAssembly::Start& start)
     {
@@ -121,6 +149,9 @@ private slots:
         QVERIFY(Debug::init());
         m_settings = std::make_unique<Settings>();
         m_settings->setKillSwitch(1);
+        // The keyring is reached over the test's own session bus: its first use, which opens the bus
+        // connection, comes before the thread moves to the client namespace.
+        m_settings->setWireguardKeyPair(QString(), QString());
 
         DaemonHarness::Options options;
         options.standIns = false;
@@ -183,10 +214,6 @@ private slots:
         const QString tunnelDns = value("OVPN_UDP_TUNNEL_DNS");
         m_words.clear();
         m_killSwitchWords.clear();
-        Statistic& statistic = m_assembly->statistic();
-        statistic.runSpeedPolling(1);
-        QSignalSpy speeds(&statistic, &Statistic::currentSpeed);
-
         EngineAssembly::Start start;
         start.ip = server;
         start.ports = QVariantList{value("OVPN_UDP_PORT").toInt()};
@@ -209,22 +236,7 @@ private slots:
 
         // Traffic through the tunnel, counted by the statistics.
         QVERIFY(inClient("ping -n -q -c 1 -W 3 " + tunnelDns + " >/dev/null 2>&1"));
-        QProcess pinger;
-        pinger.start("ping", {"-n", "-q", "-c", "60", "-i", "0.2", "-s", "1000", tunnelDns});
-        QVERIFY(pinger.waitForStarted(5000));
-        auto anySpeed = [&speeds] {
-            for (const QList<QVariant>& speed : speeds)
-                if (speed.at(0).toUInt() > 0 || speed.at(1).toUInt() > 0)
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(anySpeed(), 20000);
-        const QVariantMap latest = statistic.latest10MinSpeed();
-        QVERIFY(anyAboveZero(latest.value("input").toList()) ||
-                anyAboveZero(latest.value("output").toList()));
-        pinger.kill();
-        pinger.waitForFinished(5000);
-        statistic.stopSpeedPolling();
+        checkTrafficCounted(tunnelDns);
 
         m_killSwitchWords.clear();
         stopAndCheckNothingLeft();
@@ -234,6 +246,88 @@ private slots:
         QCOMPARE(QDir(m_scratch->filePath("tmp")).entryList({"qarn-management-*"}, QDir::Files),
                  QStringList());
         QVERIFY(inClient("ping -n -q -c 1 -W 2 " + value("PUBLIC_DNS_ADDR") + " >/dev/null 2>&1"));
+    }
+
+    void wireGuardWithARegisteredKey()
+    {
+        // The provider emulator, whose hook makes each registered key a peer of the server.
+        const QString hookLog = m_scratch->filePath("hook.log");
+        const QString hook = m_scratch->filePath("hook.sh");
+        {
+            QFile file(hook);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral(
+                           "#!/bin/sh\necho \"$*\" >> '%1'\ncase \"$1\" in\n"
+                           "  add) exec ip netns exec '%2' wg set '%3' peer \"$2\" allowed-ips \"$3\" ;;\n"
+                           "  remove) exec ip netns exec '%2' wg set '%3' peer \"$2\" remove ;;\n"
+                           "esac\nexit 1\n")
+                           .arg(hookLog, value("SERVER_NS"), value("WG_SERVER_IF"))
+                           .toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner));
+        }
+        QProcess emulator;
+        emulator.setProcessChannelMode(QProcess::MergedChannels);
+        emulator.start(qEnvironmentVariable("QARN_PROVIDER_EMULATOR"),
+                       {"--key-hook", hook, "--tunnel-ipv4", "10.66.0.0/24", "--tunnel-first", "10",
+                        "--idle-timeout", "120"});
+        QVERIFY(emulator.waitForStarted(10000));
+        QByteArray emulatorLog;
+        QTRY_VERIFY_WITH_TIMEOUT((emulatorLog += emulator.readAll()).contains("listening"), 15000);
+
+        // As the application will: the engine asks for a key registration, the web API answers it.
+        const QString user = value("OVPN_USER");
+        const QString password = value("OVPN_PASSWORD");
+        QarnProcess& engine = m_assembly->engine();
+        NetworkApi api(NetworkApiConfig::fromBuild());
+        connect(&engine, &QarnProcess::setKey, &api, [&](const QString& prev, const QString& next) {
+            api.requestWireguardKeySet(user, password, prev, next);
+        });
+        // The device limit only matters on a refusal, which this scenario does not meet.
+        connect(&api, &NetworkApi::requestWireguardKeyAddFinished, &engine,
+                [&engine](bool success, int code, QString key, QString ipv4, QString ipv6) {
+                    engine.setKeyInfo(success, code, key, ipv4, ipv6, 0);
+                });
+        engine.onPrepareWireguard(QStringList());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_settings->wireguardIPv4().isEmpty(), 30000);
+        const QString publicKey = m_settings->wireguardPub();
+        const QString tunnelAddress = m_settings->wireguardIPv4();
+        QVERIFY(!m_settings->wireguardPriv().isEmpty());
+        QCOMPARE(QString::fromUtf8(readFile(hookLog)).section(' ', 0, 2),
+                 QString("add %1 %2").arg(publicKey, tunnelAddress));
+
+        // A start within 3 s of the last stop would be held back.
+        QTest::qWait(3000);
+        m_words.clear();
+        EngineAssembly::Start start;
+        start.ip = value("SERVER_ADDR");
+        start.ports = QVariantList{};
+        start.username = user;
+        start.password = password;
+        start.useWireguard = true;
+        start.wireguardKey = value("WG_SERVER_PUBKEY");
+        start.wireguardPorts = {value("WG_PORT").toInt()};
+        start.ipv4DNS = {value("WG_SERVER_ADDR")};
+        QVERIFY2(connectTo(start), qPrintable(failure()));
+        // Nothing arrives before the first handshake: a ping brings it about.
+        const QString ping = "ping -n -q -c 1 -W 1 " + value("WG_SERVER_ADDR") + " >/dev/null 2>&1";
+        for (int i = 0; i < 60 && !m_words.contains("connected"); ++i) {
+            inClient(ping);
+            QTest::qWait(200);
+        }
+        QVERIFY2(m_words.contains("connected"), qPrintable(failure()));
+        QCOMPARE(m_words.mid(0, 3), (QStringList{"prepare", "started", "connected"}));
+        QTRY_COMPARE_WITH_TIMEOUT(Connection::instance()->ipv4(), tunnelAddress.section('/', 0, 0), 10000);
+        checkTrafficCounted(value("WG_SERVER_ADDR"));
+
+        stopAndCheckNothingLeft();
+        // wgward removes the interface as it ends, which may come just after "stopped".
+        QTRY_VERIFY_WITH_TIMEOUT(!inClient("ip link show wg-qarn >/dev/null 2>&1"), 15000);
+        QCOMPARE(m_assembly->engine().getState(), QString("stopped"));
+
+        emulator.terminate();
+        emulator.waitForFinished(5000);
     }
 };
 
