@@ -12,6 +12,7 @@
 #include "support/netnsscope.h"
 #include "support/netnstestbed.h"
 #include "support/tempxdghome.h"
+#include "support/wireguardkeyhook.h"
 #include "vpn/tunnel/connection.h"
 
 #include <QDir>
@@ -253,20 +254,7 @@ private slots:
         // The provider emulator, whose hook makes each registered key a peer of the server.
         const QString hookLog = m_scratch->filePath("hook.log");
         const QString hook = m_scratch->filePath("hook.sh");
-        {
-            QFile file(hook);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QStringLiteral(
-                           "#!/bin/sh\necho \"$*\" >> '%1'\ncase \"$1\" in\n"
-                           "  add) exec ip netns exec '%2' wg set '%3' peer \"$2\" allowed-ips \"$3\" ;;\n"
-                           "  remove) exec ip netns exec '%2' wg set '%3' peer \"$2\" remove ;;\n"
-                           "esac\nexit 1\n")
-                           .arg(hookLog, value("SERVER_NS"), value("WG_SERVER_IF"))
-                           .toUtf8());
-            file.close();
-            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner));
-        }
+        QVERIFY(writeWireGuardKeyHook(hook, hookLog, value("SERVER_NS"), value("WG_SERVER_IF")));
         QProcess emulator;
         emulator.setProcessChannelMode(QProcess::MergedChannels);
         emulator.start(qEnvironmentVariable("QARN_PROVIDER_EMULATOR"),

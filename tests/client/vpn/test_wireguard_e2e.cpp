@@ -9,6 +9,7 @@
 #include "support/netnsscope.h"
 #include "support/netnstestbed.h"
 #include "support/tempxdghome.h"
+#include "support/wireguardkeyhook.h"
 #include "vpn/tunnel/connection.h"
 #include "vpn/tunnel/parser.h"
 #include "vpn/wireguardmanager.h"
@@ -72,20 +73,8 @@ private slots:
         // makes each registered key a peer of the server.
         const QString hookLog = scratch.filePath(QStringLiteral("hook.log"));
         const QString hook = scratch.filePath(QStringLiteral("hook.sh"));
-        {
-            QFile file(hook);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QStringLiteral(
-                           "#!/bin/sh\necho \"$*\" >> '%1'\ncase \"$1\" in\n"
-                           "  add) exec ip netns exec '%2' wg set '%3' peer \"$2\" allowed-ips \"$3\" ;;\n"
-                           "  remove) exec ip netns exec '%2' wg set '%3' peer \"$2\" remove ;;\n"
-                           "esac\nexit 1\n")
-                           .arg(hookLog, value(testbed, "SERVER_NS"), value(testbed, "WG_SERVER_IF"))
-                           .toUtf8());
-            file.close();
-            QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner));
-        }
+        QVERIFY(writeWireGuardKeyHook(hook, hookLog, value(testbed, "SERVER_NS"),
+                                      value(testbed, "WG_SERVER_IF")));
         QProcess emulator;
         emulator.setProcessChannelMode(QProcess::MergedChannels);
         emulator.start(QStringLiteral("ip"),
