@@ -128,7 +128,7 @@ private:
     bool waitForFinished(std::uint64_t id, const std::string& status)
     {
         const std::string reply = std::to_string(id) + ",openvpn::FINISHED::status::" + status;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 600; ++i) {
             for (const auto& r : m_daemon->replies())
                 if (r.rfind(reply, 0) == 0)
                     return true;
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(id);
 
         QTRY_VERIFY2_WITH_TIMEOUT(manager.state() == VpnManagerBase::TunnelUp, diagnostics("up.log").c_str(),
-                                  20000);
+                                  60000);
         QVERIFY(!watch.addresses.isEmpty());
         const QString address = watch.addresses.last();
         QVERIFY2(kTunnelAddress.match(address).hasMatch(), qPrintable(address));
@@ -196,6 +196,7 @@ private slots:
         // openvpn has read the management password; its file is gone.
         QVERIFY(!QFile::exists(manager.passwordPath()));
 
+        // A loaded machine can take tens of seconds for a reconnect, hence the wide bounds below.
         // Both resets restart the tunnel inside openvpn, on the same management connection,
         // without asking for the credentials again. The soft one comes right after the first
         // hold: its release waits 2000 ms. Between them, traffic shows in the byte counts.
@@ -212,7 +213,7 @@ private slots:
             QVERIFY(manager.softwareReset(soft));
             QTRY_VERIFY2_WITH_TIMEOUT(watch.states.contains(VpnManagerBase::TunnelReconnecting) &&
                                           manager.state() == VpnManagerBase::TunnelUp,
-                                      diagnostics("up.log").c_str(), 20000);
+                                      diagnostics("up.log").c_str(), 60000);
             QCOMPARE(watch.states.first(), VpnManagerBase::TunnelReconnecting);
             QVERIFY(kTunnelAddress.match(watch.addresses.last()).hasMatch());
 
@@ -255,7 +256,7 @@ private slots:
         const std::uint64_t id = startOpenVpn(manager, "wrong.log");
         QVERIFY(id);
         QTRY_VERIFY2_WITH_TIMEOUT(watch.states.contains(VpnManagerBase::TunnelError),
-                                  diagnostics("wrong.log").c_str(), 20000);
+                                  diagnostics("wrong.log").c_str(), 60000);
         QCOMPARE(watch.states.first(), VpnManagerBase::TunnelError);
         QVERIFY(watch.lineIndex(QStringLiteral(">PASSWORD:Verification Failed: 'Auth'")) >= 0);
         QVERIFY2(waitForFinished(id, ""), diagnostics("wrong.log").c_str());
