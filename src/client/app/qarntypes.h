@@ -31,9 +31,28 @@ public:
     explicit QarnTypes(QObject* parent = nullptr) : QObject(parent) {}
 };
 
-static_assert(int(QarnTypes::State::CountOfMembers) == int(Qarn::QarnProcess::CountOfMembers),
+// Every member, so that a change on one side cannot go unnoticed.
+static_assert(int(QarnTypes::State::Started) == int(Qarn::QarnProcess::Started),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Stopped) == int(Qarn::QarnProcess::Stopped),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Connected) == int(Qarn::QarnProcess::Connected),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Reconnecting) == int(Qarn::QarnProcess::Reconnecting),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Disconnecting) == int(Qarn::QarnProcess::Disconnecting),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Error) == int(Qarn::QarnProcess::Error),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::Prepare) == int(Qarn::QarnProcess::Prepare),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::NetworkError) == int(Qarn::QarnProcess::NetworkError),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::NetworkRestored) == int(Qarn::QarnProcess::NetworkRestored),
               "the QML state must mirror the engine's");
 static_assert(int(QarnTypes::State::PingFail) == int(Qarn::QarnProcess::PingFail),
+              "the QML state must mirror the engine's");
+static_assert(int(QarnTypes::State::CountOfMembers) == int(Qarn::QarnProcess::CountOfMembers),
               "the QML state must mirror the engine's");
 
 } // namespace Qarnet
