@@ -1,9 +1,10 @@
 import QtQuick
 import QARN 1.0
 
-// The least wiring the shell needs until the interface's own root document lands.
+// The root document: for now the wiring the program relies on (stored sign-in, tray actions,
+// reconnect), until the pages land.
 Item {
-    id: root
+    id: mainWindow
 
     property var dnsModel: DNSModel
     property bool _reconnectPending: false
@@ -25,7 +26,7 @@ Item {
             } else if (word === "disconnect") {
                 qmlApp.disconnectFromVpn()
             } else if (word === "reconnect") {
-                root._reconnectPending = true
+                mainWindow._reconnectPending = true
                 qmlApp.disconnectFromVpn(true)
             } else {
                 console.log("### " + word)
@@ -41,8 +42,8 @@ Item {
                 qmlApp.onConnectedToVpn()
             } else if (word === "stopped") {
                 qmlApp.startIddleTimer()
-                if (root._reconnectPending) {
-                    root._reconnectPending = false
+                if (mainWindow._reconnectPending) {
+                    mainWindow._reconnectPending = false
                     qmlApp.connectToVpn(false)
                 }
             }

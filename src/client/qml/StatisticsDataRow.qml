@@ -1,0 +1,6 @@
+import QtQuick
+import QtQuick.Controls
+import QARN 1.0
+
+Item {
+}
