@@ -1,5 +1,8 @@
 import QtQuick
 import QtQuick.Controls
 
-Button {
+Label {
+    signal clicked()
+    text: "\u274C"
+    MouseArea { anchors.fill: parent; onClicked: parent.clicked() }
 }

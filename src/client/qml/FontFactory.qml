@@ -1,4 +1,6 @@
 pragma Singleton
 import QtQml
 
-QtObject {}
+QtObject {
+    readonly property QtObject awesomeSolid: QtObject { readonly property string name: "" }
+}

@@ -1,4 +1,7 @@
 import QtQuick
 
 Image {
+    property bool bigImage: true
+    width: bigImage ? 120 : 94
+    height: width
 }

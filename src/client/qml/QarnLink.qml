@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 
-Label {
+QarnLinkLabel {
+    font.pixelSize: 13
 }
