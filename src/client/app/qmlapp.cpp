@@ -932,6 +932,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     if (attachLogs) {
         Qarn::Settings* settings = settingsObject();
         if (!m_rootContext || !settings) {
+            reportUnsentSupportMessage();
             return;
         }
         QString archive;
@@ -941,6 +942,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
         }
         Qarn::FireWallController* killSwitch = firewallObject();
         if (!killSwitch) {
+            reportUnsentSupportMessage();
             return;
         }
         const UserInfo& account = m_networkApi->userInfo();
@@ -975,6 +977,18 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     }
     const QString sender = email.isEmpty() ? m_networkApi->userInfo().email() : email;
     m_networkApi->requestSupportMessage(m_userName, sender, message, fields);
+}
+
+// A message that cannot be built still gets its answer, so the form does not wait for ever.
+void QmlApp::reportUnsentSupportMessage()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit supportMessageSent(false, 0); }, Qt::QueuedConnection);
+}
+
+QString QmlApp::supportEmail() const
+{
+    return QStringLiteral(QARN_SUPPORT_EMAIL);
 }
 
 QString QmlApp::emailForSupportMessage()

@@ -118,6 +118,7 @@ public:
     {
         record("supportFeedback", {email, message, attachLogs});
     }
+    Q_INVOKABLE QString supportEmail() const { return QStringLiteral("support@qarn.test"); }
     Q_INVOKABLE void removeKillSwitch() { record("removeKillSwitch", {}); }
     Q_INVOKABLE int expireGapMins() { return answer("expireGapMins", {}, 10).toInt(); }
     Q_INVOKABLE bool cleanLogs() { return answer("cleanLogs", {}, true).toBool(); }
