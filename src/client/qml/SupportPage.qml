@@ -116,7 +116,6 @@ Item {
 
         HeaderLabel {
             width: parent.width
-            horizontalAlignment: Text.AlignHCenter
             text: qsTr("Support")
         }
 
