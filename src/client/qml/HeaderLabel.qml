@@ -2,4 +2,5 @@ import QtQuick
 import QtQuick.Controls
 
 Label {
+    property bool vertCenter: true
 }
