@@ -4,10 +4,10 @@
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
 #include "app/qmlregistrations.h"
-#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/diagnostics/debug.h"
 #include "foundation/diagnostics/logs.h"
 #include "foundation/diagnostics/logscleaner.h"
+#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/network/networktest.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/usersettings.h"
@@ -28,6 +28,7 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QRandomGenerator64>
+#include <QStandardPaths>
 
 #include <limits>
 
@@ -501,6 +502,22 @@ QStringList QmlApp::dnsServersIPv4() const
 QStringList QmlApp::dnsServersIPv6() const
 {
     return toStringList(callDnsModel("getIPv6List"));
+}
+
+QString QmlApp::dataStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QARN");
+}
+
+QVariantMap QmlApp::providerDnsServers()
+{
+    const auto list = [](const char* joined) {
+        return QVariant(QString::fromLatin1(joined).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    };
+    return {{QStringLiteral("dns4"), list(QARN_PROVIDER_DNS)},
+            {QStringLiteral("dns6"), list(QARN_PROVIDER_DNS6)},
+            {QStringLiteral("adblock4"), list(QARN_ADBLOCK_DNS)},
+            {QStringLiteral("adblock6"), list(QARN_ADBLOCK_DNS6)}};
 }
 
 // ---- Catalogue ----

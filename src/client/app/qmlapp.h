@@ -157,7 +157,10 @@ public:
     Q_INVOKABLE void requestSetIPv6(bool enable);
     Q_INVOKABLE void forceDisconnectIfDaemonIsStopped();
     Q_INVOKABLE void vpnInfoRetry();
-    Q_INVOKABLE QString dataStoragePath() { return QString(); }
+    // The DNS choice model's store folder, and the build's provider and ad-block DNS servers as
+    // the lists "dns4", "dns6", "adblock4" and "adblock6".
+    Q_INVOKABLE QString dataStoragePath();
+    Q_INVOKABLE QVariantMap providerDnsServers();
 
 signals:
     void credentialsDataReaded(QString userName, QString password);
