@@ -27,12 +27,6 @@ Item {
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
-        height: implicitHeight * 2
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        wrapMode: Text.WordWrap
-        font.pixelSize: 18
-        color: UI.headerTextColor
         text: body.headerText
     }
 

@@ -121,9 +121,6 @@ Column {
     HeaderLabel {
         width: parent.width
         text: qsTr("WireGuard details")
-        color: UI.headerTextColor
-        font.pixelSize: 18
-        wrapMode: Text.WordWrap
     }
 
     Row {
