@@ -2,9 +2,10 @@
 // fixed pixel sizes, copies fonts and scripts beside them, and writes the resource file listing all.
 //
 //   qarn-svgrender --out DIR --qrc FILE [--flags FLAG_ICONS_DIR]
-//                  [--image SVG ALIAS SIZE]... [--copy FILE ALIAS]...
+//                  [--image SVG ALIAS SIZE]... [--blank ALIAS SIZE]... [--copy FILE ALIAS]...
 //
-// ALIAS is the resource path without the leading ":/"; SIZE is WIDTHxHEIGHT or one number.
+// ALIAS is the resource path without the leading ":/"; SIZE is WIDTHxHEIGHT or one number. A blank
+// is a fully transparent picture.
 // A file that fails to render, or renders to nothing, fails the whole run.
 #include <QBuffer>
 #include <QDir>
@@ -114,6 +115,23 @@ void collectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
         g_warnings << text;
 }
 
+QByteArray encode(const QImage& image, const QString& png)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
+        fail(QStringLiteral("cannot encode %1").arg(png));
+    return data;
+}
+
+void blank(const QString& png, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    writeIfChanged(png, encode(image, png));
+}
+
 void render(const QString& svg, const QString& png, QSize size)
 {
     g_warnings.clear();
@@ -138,12 +156,7 @@ void render(const QString& svg, const QString& png, QSize size)
         fail(QStringLiteral("%1: %2").arg(svg, g_warnings.join(QStringLiteral("; "))));
     if (!anythingDrawn(image))
         fail(QStringLiteral("%1 renders to an empty picture").arg(svg));
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG"))
-        fail(QStringLiteral("cannot encode %1").arg(png));
-    writeIfChanged(png, data);
+    writeIfChanged(png, encode(image, png));
 }
 
 // The flag package's own catalogue says which codes are ISO 3166-1 alpha-2; Kosovo ("xk") is
@@ -178,6 +191,7 @@ int run(const QStringList& args)
         QSize size;
     };
     std::map<QString, Image> images;
+    std::map<QString, QSize> blanks;
     std::map<QString, QString> copies;
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -196,6 +210,9 @@ int run(const QStringList& args)
             const QString svg = next();
             const QString alias = next();
             images[alias] = Image{svg, parseSize(next())};
+        } else if (a == QLatin1String("--blank")) {
+            const QString alias = next();
+            blanks[alias] = parseSize(next());
         } else if (a == QLatin1String("--copy")) {
             const QString file = next();
             copies[next()] = file;
@@ -228,6 +245,10 @@ int run(const QStringList& args)
     };
     for (const auto& [alias, image] : images) {
         render(image.svg, out.absoluteFilePath(alias), image.size);
+        list(alias);
+    }
+    for (const auto& [alias, size] : blanks) {
+        blank(out.absoluteFilePath(alias), size);
         list(alias);
     }
     for (const auto& [alias, file] : copies) {
