@@ -407,7 +407,8 @@ ComboBox {
 
             width: ListView.view ? ListView.view.width : control.width
             height: control.styleRowHeight
-            color: highlighted ? control.styleHighlightColor : UI.textAreaColor
+            // Others show the list's own background (UI.textAreaColor) without a fill of their own.
+            color: highlighted ? control.styleHighlightColor : "transparent"
 
             Text {
                 anchors.left: parent.left
