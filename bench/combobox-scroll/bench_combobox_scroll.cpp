@@ -1,9 +1,9 @@
 // Scrolls the server drop-down over the generated catalogue (500 data centres, 5,000 servers) by
 // wheel events for 5 s each: unfiltered, with a search that hides ten rows in eleven, and a plain
 // list of 5,000 empty rows for comparison. Prints frames per second and the median frame time.
-#include "app/qmlregistrations.h"
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
+#include "app/qmlregistrations.h"
 #include "fakes/fakeqmlapp.h"
 #include "foundation/settings/settings.h"
 #include "generatedcatalogue.h"
@@ -20,6 +20,7 @@
 #include <QQuickView>
 #include <QTimer>
 #include <QWheelEvent>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -176,8 +177,10 @@ int main(int argc, char** argv)
     std::printf("combobox-scroll-empty-list-fps: %.1f fps\n", empty.fps);
     std::printf("combobox-scroll-empty-list-frame-time: %.2f ms\n", empty.medianFrameMs);
     if (empty.medianFrameMs > 0) {
-        std::printf("combobox-scroll-unfiltered-frame-ratio: %.2f x\n", unfiltered.medianFrameMs / empty.medianFrameMs);
-        std::printf("combobox-scroll-filtered-frame-ratio: %.2f x\n", filtered.medianFrameMs / empty.medianFrameMs);
+        std::printf("combobox-scroll-unfiltered-frame-ratio: %.2f x\n",
+                    unfiltered.medianFrameMs / empty.medianFrameMs);
+        std::printf("combobox-scroll-filtered-frame-ratio: %.2f x\n",
+                    filtered.medianFrameMs / empty.medianFrameMs);
     }
     return 0;
 }

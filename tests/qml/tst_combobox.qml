@@ -331,10 +331,11 @@ Item {
 
         function test_wheel() {
             verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.bigCatalogue(40))))
-            const combo = createTemporaryObject(serversComponent, root)
+            const combo = createTemporaryObject(serversComponent, root, { currentIndex: 251 })
             const view = openList(combo)
             const bar = view.ScrollBar.vertical
-            compare(view.contentY, view.originY)
+            waitForItemPolished(view)
+            compare(view.contentY, view.originY, "the list opens at its top")
             mouseWheel(view, 50, 50, 0, 120)
             compare(view.contentY, view.originY, "not above the top")
             mouseWheel(view, 50, 50, 0, -120)

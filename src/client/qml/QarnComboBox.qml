@@ -523,6 +523,10 @@ ComboBox {
             control._highlighted = control._canSelect(control.currentIndex) ? control.currentIndex : -1
         }
         onAboutToHide: control.filterText = ""
+        // The combo box places any item view of its popup at the current index, read as a place in
+        // the list; the list opens at its top instead.
+        onOpened: if (contentItem.item)
+                      contentItem.item.view.positionViewAtBeginning()
         onVisibleChanged: control.popupOpened()
 
         background: Rectangle {
