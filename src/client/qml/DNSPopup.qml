@@ -3,4 +3,6 @@ import QtQuick.Controls
 import QARN 1.0
 
 QarnPopup {
+    function showAddMode() { visible = true }
+    function showEditMode(value) { visible = true }
 }

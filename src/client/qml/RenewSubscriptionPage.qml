@@ -3,4 +3,5 @@ import QtQuick.Controls
 import QARN 1.0
 
 Item {
+    signal buttonClicked()
 }

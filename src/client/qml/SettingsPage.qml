@@ -3,4 +3,6 @@ import QtQuick.Controls
 import QARN 1.0
 
 Item {
+    signal logout()
+    signal wgRegenerationClick()
 }
