@@ -540,4 +540,64 @@ TestCase {
             verify(main.baseObjects[i] !== null && main.baseObjects[i] !== undefined, "root " + i)
         compare(item("textErrorTitle").parent.parent, main.baseObjects[1])
     }
+
+    // Offscreen grabs of the view with both banners and of each popup, light and dark, next to the
+    // build's other test artefacts (the runner lives in <build>/tests/qml).
+    function grab(target, name) {
+        const program = Qt.application.arguments[0]
+        const folder = program.substring(0, program.lastIndexOf("tests/qml/")) + "test-artifacts/mainview/"
+        let done = false
+        wait(50)
+        verify(target.grabToImage(function (result) {
+            verify(result.saveToFile(folder + name + ".png"), folder + name)
+            done = true
+        }))
+        tryVerify(() => done, 3000, "grab " + name)
+    }
+
+    function test_grabs_data() {
+        return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+    }
+
+    function test_grabs(data) {
+        clientSettings.themeDark = data.dark
+        UI.setDarkMode(data.dark)
+        const window = main.Window.window.contentItem
+        qmlApp.maintenanceMode = true
+        qmlApp.daemonStateChanged(false)
+        grab(window, "banners-" + data.tag)
+        qmlApp.maintenanceMode = false
+        qmlApp.daemonStateChanged(true)
+
+        const popups = [
+            ["error-auth", () => qarn.monitorLogChanged("auth_error"), "textErrorTitle"],
+            ["error-ipv6", () => qarn.monitorLogChanged("inet6_error"), "textErrorTitle"],
+            ["killswitch", () => killSwitch.killswitchState("killswitchactive"), "textKillswitchTitle"],
+            ["subscription", () => qmlApp.subscriptionDaysLeft(3, 0, false), "textSubscriptionTitle"],
+            ["connected", () => { clientSettings.verboseConnectionMessage = true; connect() }, "textConnectedTitle"],
+            ["exit", () => qmlApp.showExitDialog(), "textExit"],
+            ["update", () => qmlApp.showUpdateDialog("2.1.0"), "textUpdate"],
+            ["support-sent", () => qmlApp.supportMessageSent(true, 0), "textSupportMessageTitle"],
+            ["support-failed", () => qmlApp.supportMessageSent(false, 0), "textSupportMessageTitle"],
+            ["vpninfo", () => qmlApp.showVPNInfo("Your WireGuard key was not accepted. <a href='https://example.invalid/'>Learn more</a>"), "textVpnInfo"]
+        ]
+        for (const [name, show, probe] of popups) {
+            show()
+            verify(item(probe).visible, name)
+            grab(window, "popup-" + name + "-" + data.tag)
+            // Every popup stays inside the 500-px window.
+            const box = item(probe).parent.mapToItem(window, 0, 0)
+            verify(box.x >= 0 && box.x + item(probe).parent.width <= window.width, name)
+            keyClick(Qt.Key_Escape)
+            const popupItem = item(probe).parent.parent
+            if (popupItem.visible) {
+                // The update popup keeps Escape out; answer it.
+                mouseClick(item("btnUpdateCancel"))
+            }
+            tryVerify(() => !item(probe).visible, 2000, name + " closes")
+            qarn.state = "stopped"
+        }
+        UI.setDarkMode(false)
+        clientSettings.themeDark = false
+    }
 }
