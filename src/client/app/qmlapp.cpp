@@ -18,6 +18,8 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -29,6 +31,8 @@
 #include <QQuickWindow>
 #include <QRandomGenerator64>
 #include <QStandardPaths>
+
+#include <QRandomGenerator>
 
 #include <limits>
 
@@ -113,6 +117,10 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
     // One function holds every registration, so the QML test runner gets the same module.
     registerQarnQmlTypes();
 
+    if (webSock) {
+        m_webSockToken = makeWebSockToken(Utils::GetAppDataLocation());
+    }
+
     m_quickWidget = new QQuickWidget();
     setContextProperty(m_quickWidget->rootContext());
     registerQmlComponents(objects);
@@ -127,6 +135,37 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
 }
 
 QmlApp::~QmlApp() = default;
+
+// ---- automation channel ----
+
+QString QmlApp::makeWebSockToken(const QString& dataFolder)
+{
+    const QString fromEnvironment = qEnvironmentVariable("QARN_WEBSOCK_TOKEN");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString token;
+    for (int i = 0; i < 32; ++i) {
+        token += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
+    // Written anew each run, readable by the owner only; a token nobody can read is no use.
+    if (!QDir().mkpath(dataFolder)) {
+        qWarning() << "websock: cannot create" << dataFolder;
+        return QString();
+    }
+    // A new file each time (never one that someone placed there), created owner-only.
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("websock.token"));
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(token.toLatin1()) != token.size() || !file.flush()) {
+        qWarning() << "websock: cannot write the token file in" << dataFolder;
+        return QString();
+    }
+    return token;
+}
 
 void QmlApp::setContextProperty(QQmlContext* context)
 {

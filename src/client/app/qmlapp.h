@@ -60,12 +60,20 @@ class QmlApp : public QObject
     Q_PROPERTY(bool connectionPossible READ connectionPossible NOTIFY connectionPossibleChanged)
     Q_PROPERTY(bool delayedConnection READ delayedConnection NOTIFY delayedConnectionChanged)
     Q_PROPERTY(bool minimized READ minimizedState NOTIFY minimizedStateChanged)
+    // The automation channel's token of this run; empty without --websock.
+    Q_PROPERTY(QString webSockToken READ webSockToken CONSTANT)
 
 public:
     QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& objects, bool webSock);
     ~QmlApp() override;
 
     QQuickWidget* quickWidget() const { return m_quickWidget; }
+
+    // ---- automation channel ----
+    QString webSockToken() const { return m_webSockToken; }
+    // QARN_WEBSOCK_TOKEN, else a new random token written to <application data>/websock.token
+    // (owner only); empty when neither works.
+    static QString makeWebSockToken(const QString& dataFolder);
 
     void generateEventsKey();
     void setMinimizedState(bool minimized);
@@ -284,6 +292,7 @@ private:
     Utils::DaemonProxyBase* m_daemonProxy = nullptr;
     Qarn::LogsCleaner* m_logsCleaner = nullptr;
     std::function<QDateTime()> m_clock;
+    QString m_webSockToken;
 };
 
 } // namespace Qarnet

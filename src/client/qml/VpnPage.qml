@@ -3,4 +3,7 @@ import QtQuick.Controls
 import QARN 1.0
 
 Item {
+    property bool multihopMode: false
+    signal disconnectFromVpnClicked()
+    signal reconnectToVpnClicked()
 }

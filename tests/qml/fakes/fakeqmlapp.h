@@ -37,6 +37,7 @@ class FakeQmlApp : public QObject
     Q_PROPERTY(bool connectionPossible MEMBER m_connectionPossible NOTIFY connectionPossibleChanged)
     Q_PROPERTY(bool delayedConnection MEMBER m_delayedConnection NOTIFY delayedConnectionChanged)
     Q_PROPERTY(bool minimized MEMBER m_minimized NOTIFY minimizedStateChanged)
+    Q_PROPERTY(QString webSockToken MEMBER m_webSockToken)
 
 public:
     explicit FakeQmlApp(QObject* parent = nullptr) : QObject(parent) {}
@@ -218,6 +219,7 @@ private:
     bool m_connectionPossible = true;
     bool m_delayedConnection = false;
     bool m_minimized = false;
+    QString m_webSockToken;
 };
 
 } // namespace Qarnet::Test
