@@ -2,4 +2,5 @@ import QtQuick
 import QtQuick.Controls
 
 Button {
+    property bool busy: false
 }

@@ -1,4 +1,6 @@
 pragma Singleton
-import QtQml
+import QtQuick
 
-QtObject {}
+QtObject {
+    property FontLoader awesomeSolid: FontLoader {}
+}

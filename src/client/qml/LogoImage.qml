@@ -1,4 +1,8 @@
 import QtQuick
 
 Image {
+    property bool bigImage: true
+
+    function startRotation() {}
+    function stopRotation() {}
 }

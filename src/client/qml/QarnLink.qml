@@ -1,5 +1,5 @@
 import QtQuick
 import QtQuick.Controls
 
-Label {
+QarnLinkLabel {
 }

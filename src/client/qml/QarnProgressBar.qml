@@ -2,4 +2,5 @@ import QtQuick
 import QtQuick.Controls
 
 ProgressBar {
+    property real realValue: 0
 }
