@@ -63,7 +63,9 @@ Item {
     Grid {
         id: grid
         readonly property real columnWidth: width / 4
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
         anchors.leftMargin: UI.pageOffset
         anchors.rightMargin: UI.pageOffset
         columns: 4
