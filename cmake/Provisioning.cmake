@@ -25,6 +25,8 @@ else()
     set(QARN_LEAKTEST_PORT ${QARN_EMULATOR_PORT})
     # The web-site address is also the keychain account of the login: it never changes.
     set(QARN_WEBSITE "https://qarn.test")
+    # Named to users when the client cannot send support messages (maintenance).
+    set(QARN_SUPPORT_EMAIL "support@qarn.test")
     set(QARN_UPDATE_BASE "https://localhost:${QARN_EMULATOR_PORT}/updates")
     # The public half of the PKI's update-signing key, in hex as the maintenance tool takes it.
     file(READ "${QARN_DEV_PKI_DIR}/update-signing.pub.der" QARN_UPDATE_PUBLIC_KEY HEX)
@@ -49,7 +51,7 @@ endif()
 
 foreach(value QARN_WEB_HOST QARN_IPV6_CHECK_HOST QARN_STATUS_HOST QARN_LEAKTEST_DOMAIN QARN_WEBSITE
               QARN_UPDATE_BASE QARN_OPENVPN_CA_FILE QARN_OPENVPN_STATIC_KEY_FILE
-              QARN_KILLSWITCH_SERVERS QARN_PROVIDER_DNS)
+              QARN_KILLSWITCH_SERVERS QARN_PROVIDER_DNS QARN_SUPPORT_EMAIL)
     if(NOT DEFINED ${value})
         message(FATAL_ERROR "provisioning value ${value} is not set")
     endif()

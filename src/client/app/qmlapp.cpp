@@ -935,6 +935,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     if (attachLogs) {
         Qarn::Settings* settings = settingsObject();
         if (!m_rootContext || !settings) {
+            reportUnsentSupportMessage();
             return;
         }
         QString archive;
@@ -944,6 +945,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
         }
         Qarn::FireWallController* killSwitch = firewallObject();
         if (!killSwitch) {
+            reportUnsentSupportMessage();
             return;
         }
         const UserInfo& account = m_networkApi->userInfo();
@@ -978,6 +980,18 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     }
     const QString sender = email.isEmpty() ? m_networkApi->userInfo().email() : email;
     m_networkApi->requestSupportMessage(m_userName, sender, message, fields);
+}
+
+// A message that cannot be built still gets its answer, so the form does not wait for ever.
+void QmlApp::reportUnsentSupportMessage()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit supportMessageSent(false, 0); }, Qt::QueuedConnection);
+}
+
+QString QmlApp::supportEmail() const
+{
+    return QStringLiteral(QARN_SUPPORT_EMAIL);
 }
 
 QString QmlApp::emailForSupportMessage()

@@ -146,6 +146,8 @@ public:
     Q_INVOKABLE void updateDialogResult(bool needUpdate);
     Q_INVOKABLE bool canShowConnectionFeedbackPopup();
     Q_INVOKABLE void supportFeedback(QString email, QString message, bool attachLogs);
+    // The provider's support address, a build setting, for when the client cannot send.
+    Q_INVOKABLE QString supportEmail() const;
     Q_INVOKABLE void removeKillSwitch();
     Q_INVOKABLE int expireGapMins() { return 10; }
     Q_INVOKABLE bool cleanLogs();
@@ -240,6 +242,7 @@ private:
     void updateSubscriptionDaysLeft();
     void reloadCatalogue();
     void fillHelpLinks();
+    void reportUnsentSupportMessage();
 
     int m_counterPhase = 0;
     QQuickWidget* m_quickWidget = nullptr;

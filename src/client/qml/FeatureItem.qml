@@ -74,6 +74,7 @@ Item {
             font.family: UI.fontFamily
             color: item.statusColor
             linkEnabled: item.linkEnabled
+            underLineFontOnHover: true
             text: item.statusText
             onClicked: item.clicked()
         }

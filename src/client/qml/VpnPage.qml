@@ -71,7 +71,7 @@ Item {
         QarnLabel {
             font.family: FontFactory.awesomeSolid.name
             color: "#81b000"
-            text: "arrow-down"
+            text: FontFactory.icon("arrow-down")
         }
         QarnLabel {
             id: speedDown
@@ -82,7 +82,7 @@ Item {
         QarnLabel {
             font.family: FontFactory.awesomeSolid.name
             color: "#4d9cdc"
-            text: "arrow-up"
+            text: FontFactory.icon("arrow-up")
         }
         QarnLabel {
             id: speedUp

@@ -2,6 +2,10 @@
 // every call recorded, every property settable and every signal emittable from a test.
 #pragma once
 
+#include "api/datacenterlistmodel.h"
+#include "api/networkapi.h"
+
+#include <QDir>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,6 +55,26 @@ public:
     Q_INVOKABLE void clearCalls() { m_calls.clear(); }
     // Return values of the methods that answer, by method name.
     Q_INVOKABLE void setAnswer(const QString& name, const QVariant& value) { m_answers.insert(name, value); }
+    // Fills a real location model (dataCenterListModel, serverListModel) from a catalogue in the
+    // web API's reply form, as the controller does.
+    Q_INVOKABLE bool loadCatalogue(QObject* model, const QString& reply, bool admin = false)
+    {
+        auto* rows = qobject_cast<Qarnet::DataCenterListModel*>(model);
+        Qarnet::NetworkApi api;
+        if (!rows || !api.parseAllDataCenterServersReply(reply.toUtf8(), false)) {
+            return false;
+        }
+        rows->requestToUpdate(api.dataCenterList(), admin, QString());
+        return true;
+    }
+    // The folder for a test's screenshots, build/test-artifacts/<area>, made when missing.
+    Q_INVOKABLE QString artifactDir(const QString& area)
+    {
+        const QString path = qEnvironmentVariable("QARN_BUILD_DIR", QDir::currentPath()) +
+                             QStringLiteral("/test-artifacts/") + area;
+        QDir().mkpath(path);
+        return path;
+    }
 
     Q_INVOKABLE bool openUrl(QString url) { return answer("openUrl", {url}, true).toBool(); }
     Q_INVOKABLE QString localizedUrl(QString keyword)
@@ -94,6 +118,7 @@ public:
     {
         record("supportFeedback", {email, message, attachLogs});
     }
+    Q_INVOKABLE QString supportEmail() const { return QStringLiteral("support@qarn.test"); }
     Q_INVOKABLE void removeKillSwitch() { record("removeKillSwitch", {}); }
     Q_INVOKABLE int expireGapMins() { return answer("expireGapMins", {}, 10).toInt(); }
     Q_INVOKABLE bool cleanLogs() { return answer("cleanLogs", {}, true).toBool(); }
