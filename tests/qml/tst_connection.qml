@@ -46,6 +46,26 @@ Item {
     Component { id: featureWidget; FeatureWidget { width: 500 } }
     Component { id: spy; SignalSpy {} }
 
+    // A tab's page area as the window shows it: the status strip over a page, or a page alone.
+    Component {
+        id: screen
+        Rectangle {
+            property alias strip: strip
+            property alias loader: loader
+            property bool withStrip: true
+            width: 500
+            height: 590
+            color: UI.backgroundColor
+            FeatureWidget { id: strip; visible: parent.withStrip; width: 500; y: 20 }
+            Loader {
+                id: loader
+                y: parent.withStrip ? 80 : 0
+                width: 500
+                height: parent.height - y
+            }
+        }
+    }
+
     Connections {
         id: jumpToFirstRow
         property var box: null
@@ -549,6 +569,63 @@ Item {
             mouseClick(findChild(page, "btnReconnect"))
             compare(disconnects.count, 1)
             compare(reconnects.count, 1)
+        }
+
+        // --- Screens, light and dark, kept for review -----------------------------------------
+
+        function grab(item, name) {
+            var done = false
+            item.grabToImage(function (result) {
+                if (!result.saveToFile("../../test-artifacts/connection/" + name + ".png"))
+                    console.warn("screenshot not saved: " + name)
+                done = true
+            })
+            tryVerify(function () { return done }, 5000)
+        }
+
+        function test_screens_data() {
+            return [{ tag: "light", dark: false }, { tag: "dark", dark: true }]
+        }
+
+        function test_screens(data) {
+            clientSettings.themeDark = data.dark
+            qmlApp.serverName = "VPN01 - Stockholm"
+            qmlApp.protocolName = "WireGuard"
+            qmlApp.addonName = "Multihop"
+            qmlApp.entryServerName = "VPN01 - Frankfurt"
+            qmlApp.counterTimer = "00:01:07"
+            qmlApp.ipv4 = "198.51.100.7"
+            qmlApp.ipv6 = "2001:db8:85a3::8a2e:370:7334"
+
+            var s = createTemporaryObject(screen, root)
+            s.loader.sourceComponent = locationPage
+            qmlApp.userAddonsChanged(true)
+            s.loader.item.haveAddons = true
+            s.loader.item._updateAddonsVisible()
+            grab(s, "location-" + data.tag)
+            findChild(s, "dropboxAddon").currentIndex = addonListModel.indexFromUserData(2)
+            findChild(s, "dropboxEntryLocation").currentIndex = dataCenterListModel.rowCount() - 1
+            findChild(s, "dropboxEntryServer").currentIndex = root.serverRow("VPN01 - Frankfurt")
+            s.loader.item.waitingConnection = true
+            grab(s, "location-multihop-waiting-" + data.tag)
+
+            s.strip.vpnState = QarnTypes.Connected
+            s.strip.dnsFeature.dnsState.setState(4)
+            s.loader.sourceComponent = vpnPage
+            s.loader.item.vpnState = QarnTypes.Connected
+            s.loader.item.multihopMode = true
+            grab(s, "connected-multihop-" + data.tag)
+
+            s.withStrip = false
+            s.loader.sourceComponent = processPage
+            s.loader.item.setConnectionState()
+            s.loader.item.progressValue = 60
+            grab(s, "connecting-" + data.tag)
+            qmlApp.counterTimerTakeLonger(false)
+            grab(s, "connecting-longer-" + data.tag)
+            qmlApp.counterTimerTakeLonger(true)
+            grab(s, "aborted-" + data.tag)
+            clientSettings.themeDark = false
         }
 
         // --- Status strip ---------------------------------------------------------------------
