@@ -923,6 +923,9 @@ void QmlApp::fillHelpLinks()
     for (const auto& link : links) {
         m_helpLinks.insert(QLatin1String(link.first), host + link.second);
     }
+    // The DNS leak test: one page for every language. A query, should one be added, is built with
+    // QUrlQuery, never pasted into the text.
+    m_helpLinks.insert(QStringLiteral("dnsLeakTest"), host + QStringLiteral("/dns-leak-test"));
 }
 
 QString QmlApp::localizedUrl(QString keyword)

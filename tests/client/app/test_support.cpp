@@ -142,6 +142,7 @@ void TestSupport::helpTable()
     QCOMPARE(rig.app->localizedUrl("tcp"), host + "/en/faq/client/connect-using-tcp-443");
     QCOMPARE(rig.app->localizedUrl("mtu"), host + "/en/faq/client/mtu");
     QCOMPARE(rig.app->localizedUrl("acknowledgements"), host + "/acknowledgments/desktop.txt");
+    QCOMPARE(rig.app->localizedUrl("dnsLeakTest"), host + "/dns-leak-test");
     QCOMPARE(rig.app->localizedUrl("encryptionRecommended"), QString());
     QCOMPARE(rig.app->localizedUrl("winTun"), QString());
     QVERIFY(!rig.app->openUrl(rig.app->localizedUrl("winTun")));
