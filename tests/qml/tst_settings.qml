@@ -20,6 +20,11 @@ TestCase {
 
     property var page: null
 
+    Component {
+        id: backgroundComponent
+        Rectangle { width: 600; height: 800; color: UI.backgroundColor }
+    }
+
     function init() {
         qmlApp.clearCalls()
         clientSettings.wireguardUse = true
@@ -45,6 +50,14 @@ TestCase {
         const found = findChild(page, name)
         verify(found, name)
         return found
+    }
+
+    function storedMode() {
+        const reader = Qt.createQmlObject('import Qt.labs.settings 1.0 as Labs; Labs.Settings {}', testCase)
+        reader.fileName = qmlApp.dataStoragePath() + "/dns.conf"
+        const value = reader.value("mode", "")
+        reader.destroy()
+        return value
     }
 
     function type(text) {
@@ -182,6 +195,18 @@ TestCase {
             verify(value >= 68 && value <= 9202, "wrote MTU " + value)
     }
 
+    // The automation channel sets the text and then emits editingFinished.
+    function test_mtuTypedByTheChannel() {
+        open("btnConnection")
+        const field = item("spinboxMTU")
+        field.text = "50"
+        compare(clientSettings.mtu, 1400, "a value below 68 is never written")
+        field.editingFinished()
+        compare(clientSettings.mtu, 1500)
+        field.text = "1300"
+        compare(clientSettings.mtu, 1300)
+    }
+
     function test_mtuSwitchHidesTheField() {
         open("btnConnection")
         verify(item("spinboxMTU").visible)
@@ -235,9 +260,11 @@ TestCase {
         box.popup.open()
         tryVerify(() => !dns.popup.visible, 1000, "opening the kill-switch list closes the DNS list")
         box.popup.close()
-        box.activated(2)
+        box.currentIndex = 2 // as the automation channel's set_index does
         compare(clientSettings.killSwitch, 2)
-        box.activated(0)
+        clientSettings.killSwitch = 1
+        compare(box.currentIndex, 1)
+        box.currentIndex = 0
         compare(clientSettings.killSwitch, 0)
     }
 
@@ -245,8 +272,9 @@ TestCase {
         open("btnConnection")
         const dns = item("dropboxDNS")
         verify(!item("btnAddDNS").visible)
-        dns.activated(2)
+        dns.currentIndex = 2
         compare(DNSModel.mode, 2)
+        compare(String(storedMode()), "2")
         verify(item("btnAddDNS").visible)
 
         mouseClick(item("btnAddDNS"))
@@ -267,7 +295,7 @@ TestCase {
 
         // Edit through a click on the address; a refused text still closes the popup.
         waitForRendering(page)
-        mouseClick(item("textDNS0"))
+        mouseClick(item("btnEditDNS0"))
         tryVerify(() => popup.opened)
         compare(popup.field.text, "192.0.2.1")
         keyClick(Qt.Key_End)
@@ -306,5 +334,43 @@ TestCase {
         mouseClick(item("linkPrivacyPolicy"))
         const opened = qmlApp.callsOf("openUrl")
         compare(opened[opened.length - 1].args, ["https://example.invalid/privacy-policy"])
+    }
+
+    // Every view, light and dark, kept for review.
+    function test_screenshots_data() {
+        const views = [
+            { view: "btnGeneral", name: "general" }, { view: "btnAccount", name: "account" },
+            { view: "btnProtocol", name: "wireguard", wireguard: true },
+            { view: "btnProtocol", name: "openvpn", wireguard: false },
+            { view: "btnConnection", name: "connection" },
+        ]
+        const out = []
+        for (const dark of [false, true]) {
+            for (const v of views)
+                out.push({ tag: v.name + (dark ? " dark" : " light"), view: v.view, file: v.name + (dark ? "-dark" : "-light"),
+                           wireguard: v.wireguard !== false, dark: dark })
+        }
+        return out
+    }
+
+    function test_screenshots(data) {
+        clientSettings.themeDark = data.dark
+        clientSettings.wireguardUse = data.wireguard
+        clientSettings.encryptionDefault = false
+        const background = createTemporaryObject(backgroundComponent, testCase)
+        const shown = createTemporaryObject(pageComponent, background)
+        DNSModel.saveMode(2)
+        DNSModel.custom.addServer("192.0.2.1")
+        DNSModel.custom.addServer("2001:db8::53")
+        mouseClick(findChild(shown, data.view))
+        qmlApp.setAnswer("userName", "alice@example.com")
+        qmlApp.subscriptionDaysLeft(42, 0, true)
+        waitForRendering(shown)
+        let saved = false
+        background.grabToImage(function(result) {
+            saved = result.saveToFile("../../test-artifacts/settings/settings-" + data.file + ".png")
+        })
+        tryVerify(() => saved, 3000)
+        clientSettings.themeDark = false
     }
 }

@@ -105,7 +105,8 @@ Column {
             inputMethodHints: Qt.ImhDigitsOnly
             validator: RegularExpressionValidator { regularExpression: /[0-9]*/ }
             text: "1500"
-            onTextEdited: parametersView.mtuEdited()
+            // Also the automation channel's typing, which sets the text without key presses.
+            onTextChanged: parametersView.mtuEdited()
             onEditingFinished: parametersView.mtuEditingFinished()
             Component.onCompleted: text = String(clientSettings.mtu)
         }
@@ -125,7 +126,15 @@ Column {
             model: parametersView.killSwitchModel
             textRole: "textDescription"
             currentIndex: clientSettings.killSwitch
-            onActivated: function(index) { clientSettings.killSwitch = index }
+            // A choice in the list or an index set by the automation channel.
+            onCurrentIndexChanged: {
+                if (currentIndex >= 0 && currentIndex !== clientSettings.killSwitch)
+                    clientSettings.killSwitch = currentIndex
+            }
+            Connections {
+                target: clientSettings
+                function onKillSwitchChanged() { killSwitchBox.currentIndex = clientSettings.killSwitch }
+            }
             onPopupOpened: if (popup.visible) dnsBox.popup.close()
         }
         FaqLink {
@@ -150,7 +159,14 @@ Column {
             model: parametersView.dnsChoiceModel
             textRole: "textDescription"
             currentIndex: DNSModel.mode
-            onActivated: function(index) { DNSModel.saveMode(index) }
+            onCurrentIndexChanged: {
+                if (currentIndex >= 0 && currentIndex !== DNSModel.mode)
+                    DNSModel.saveMode(currentIndex)
+            }
+            Connections {
+                target: DNSModel
+                function onModeChanged() { dnsBox.currentIndex = DNSModel.mode }
+            }
         }
         FaqLink {
             id: dnsHelp
@@ -180,7 +196,6 @@ Column {
                 width: parent ? parent.width : 0
                 height: 30
                 QarnLabel {
-                    objectName: "btnRemoveDNS" + index
                     id: removeMark
                     width: 24
                     height: 24
@@ -191,6 +206,7 @@ Column {
                     text: "\u2715"
                     color: UI.settingsTextColor
                     MouseArea {
+                        objectName: "btnRemoveDNS" + index
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: {
@@ -209,6 +225,7 @@ Column {
                     text: dnsIP
                     color: UI.settingsTextColor
                     MouseArea {
+                        objectName: "btnEditDNS" + index
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
                         onClicked: parametersView._popup.showEditMode(dnsIP)
