@@ -88,7 +88,7 @@ QStringList shape(const QString& text)
     static const QRegularExpression placeholder(QStringLiteral("%L?(\\d{1,2}|n)"));
     static const QRegularExpression tag(QStringLiteral("<\\s*(/?)\\s*([A-Za-z][A-Za-z0-9]*)[^>]*>"));
     static const QRegularExpression href(QStringLiteral("href\\s*=\\s*([\"'])(.*?)\\1"));
-    static const QRegularExpression mnemonic(QStringLiteral("&(?!&|[a-z]+;|#)"));
+    static const QRegularExpression mnemonic(QStringLiteral("(?<!&)&(?![a-z]+;|#\\d+;)(?=\\w)"));
     QStringList parts;
     for (auto it = placeholder.globalMatch(text); it.hasNext();)
         parts << QStringLiteral("placeholder ") + it.next().captured();
