@@ -269,20 +269,13 @@ ComboBox {
         popup.close()
     }
 
-    // The next shown, selectable row after (step 1) or before (step -1) a model row.
+    // The next shown, selectable row after (step 1) or before (step -1) a model row; from -1, the
+    // first or the last such row.
     function _neighbour(from, step) {
-        const shownCount = shown.count
-        if (shownCount === 0)
-            return -1
-        let position
-        if (from >= 0 && _isShown(from))
-            position = rows.items.get(from).shownIndex + step
-        else
-            position = step > 0 ? 0 : shownCount - 1
-        for (; position >= 0 && position < shownCount; position += step) {
-            const index = shown.get(position).itemsIndex
-            if (_canSelect(index))
-                return index
+        const n = rows.items.count
+        for (let i = from >= 0 ? from + step : (step > 0 ? 0 : n - 1); i >= 0 && i < n; i += step) {
+            if (_isShown(i) && _canSelect(i))
+                return i
         }
         return -1
     }
