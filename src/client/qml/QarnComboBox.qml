@@ -436,6 +436,8 @@ ComboBox {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.processText(model[control.textRole] !== undefined ? model[control.textRole]
                                                                                   : modelData)
+                // Catalogue texts are shown as they are, never read as markup.
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: row.selectable ? UI.fontFamily : UI.boldFontFamily
                 font.bold: !row.selectable && UI.boldFont
@@ -480,6 +482,7 @@ ComboBox {
             anchors.rightMargin: controlFlag.visible ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: control.displayText
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: control.font
             color: UI.defaultFontColor
