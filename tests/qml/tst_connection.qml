@@ -103,6 +103,7 @@ Item {
             clientSettings.killSwitch = 1
             catalogueFixture.setWireguardPublicKey("pubkey")
             qmlApp.delayedConnection = false
+            qarn.state = "stopped"
             qmlApp.connectionPossible = true
             qmlApp.maintenanceMode = false
             qmlApp.minimized = false
@@ -685,6 +686,8 @@ Item {
             var widget = createTemporaryObject(featureWidget, root)
             var dns = widget.dnsFeature
             var status = findChild(widget, "textDnsStatus")
+            // The DNS state reads 0 whatever arrives while the engine is stopped.
+            qarn.state = "connected"
             dns.dnsState.setState(data.state)
             compare(status.text, data.text)
             compare(dns.checkingState, data.busy)
