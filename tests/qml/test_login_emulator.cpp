@@ -1,5 +1,6 @@
-// The login and renewal pages on the real controller, signed in against the provider emulator of
-// the ctest fixture: what each answer of the provider shows, and that refusals are not retried.
+// The login, renewal and support pages on the real controller, against the provider emulator of
+// the ctest fixture: what each answer of the provider shows, that refusals are not retried, and
+// that the support form always gets its answer.
 #include "app/qmlapp.h"
 #include "foundation/extraca.h"
 #include "foundation/ipc/daemonproxyipc.h"
@@ -42,6 +43,23 @@ QJsonDocument control(const QByteArray& verb, const QString& path, const QByteAr
     return document;
 }
 
+// The decoded forms of the recorded requests of an endpoint, in order.
+QList<QMap<QString, QString>> recordedForms(const QString& endpoint)
+{
+    QList<QMap<QString, QString>> forms;
+    const QJsonArray requests = control("GET", QStringLiteral("/control/requests?endpoint=") + endpoint)
+                                    .object()
+                                    .value("requests")
+                                    .toArray();
+    for (const QJsonValue& request : requests) {
+        QMap<QString, QString> form;
+        for (const QJsonValue& pair : request.toObject().value("form").toArray())
+            form.insert(pair.toArray().at(0).toString(), pair.toArray().at(1).toString());
+        forms << form;
+    }
+    return forms;
+}
+
 // The user names of the recorded logins, in order.
 QStringList recordedLogins()
 {
@@ -82,6 +100,7 @@ struct Rig
         context->setContextProperty(QStringLiteral("application"), application.get());
         loginPage.reset(create("qrc:/qml/LoginPage.qml"));
         renewalPage.reset(create("qrc:/qml/RenewSubscriptionPage.qml"));
+        supportPage.reset(create("qrc:/qml/SupportPage.qml"));
         // The root document's part: the renewal button checks the subscription again.
         QObject::connect(renewalPage.get(), SIGNAL(buttonClicked()), app.get(), SLOT(checkSubscription()));
     }
@@ -89,6 +108,7 @@ struct Rig
     {
         loginPage.reset();
         renewalPage.reset();
+        supportPage.reset();
         engine.reset();
         delete app->quickWidget();
     }
@@ -132,6 +152,7 @@ struct Rig
     std::unique_ptr<QObject> application;
     std::unique_ptr<QObject> loginPage;
     std::unique_ptr<QObject> renewalPage;
+    std::unique_ptr<QObject> supportPage;
 };
 
 } // namespace
@@ -148,6 +169,8 @@ private slots:
     void refusedNotRetried();
     void signedIn();
     void expiredAccountReachesRenewal();
+    void supportForm_data();
+    void supportForm();
 };
 
 void TestLoginEmulator::initTestCase()
@@ -219,6 +242,47 @@ void TestLoginEmulator::expiredAccountReachesRenewal()
     // Still expired: the view stays on the renewal page, the login page stays hidden.
     QVERIFY(rig.renewalPage->property("expired").toBool());
     QVERIFY(!rig.loginPage->property("visible").toBool());
+}
+
+void TestLoginEmulator::supportForm_data()
+{
+    QTest::addColumn<bool>("logs");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("without logs") << false << true;
+    // This rig has no kill-switch object, so a message with logs cannot be built.
+    QTest::newRow("with logs, unbuildable") << true << false;
+}
+
+void TestLoginEmulator::supportForm()
+{
+    QFETCH(bool, logs);
+    QFETCH(bool, sent);
+    Rig rig;
+    QVERIFY(rig.signIn("qarn-tester", "te st'pa\\ss\"word"));
+    control("DELETE", "/control/requests");
+    rig.settings->setSendLogs(logs);
+    QObject* page = rig.supportPage.get();
+    QSignalSpy answered(rig.app.get(), &QmlApp::supportMessageSent);
+    rig.item(page, "editEmail")->setProperty("text", QStringLiteral("Me@Qarn.Test"));
+    rig.item(page, "editMessage")->setProperty("text", QStringLiteral("It does not connect."));
+    QObject* button = rig.item(page, "btnSendMessage");
+    QVERIFY(button->property("enabled").toBool());
+    QMetaObject::invokeMethod(button, "clicked");
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Sending"));
+    QVERIFY(answered.wait(kWaitMs));
+    QCOMPARE(answered.first().first().toBool(), sent);
+    // The form comes back either way: the message emptied, the e-mail kept.
+    QCOMPARE(button->property("text").toString(), QStringLiteral("Send message"));
+    QVERIFY(rig.item(page, "editEmail")->property("enabled").toBool());
+    QCOMPARE(rig.item(page, "editMessage")->property("text").toString(), QString());
+    QCOMPARE(rig.item(page, "editEmail")->property("text").toString(), QStringLiteral("Me@Qarn.Test"));
+    const auto forms = recordedForms(QStringLiteral("support"));
+    QCOMPARE(forms.size(), sent ? 1 : 0);
+    if (sent) {
+        QCOMPARE(forms.first().value("email"), QStringLiteral("Me@Qarn.Test"));
+        QCOMPARE(forms.first().value("message"), QStringLiteral("It does not connect."));
+        QCOMPARE(forms.first().value("username"), QStringLiteral("qarn-tester"));
+    }
 }
 
 QTEST_MAIN(TestLoginEmulator)
