@@ -656,9 +656,14 @@ Item {
             var widget = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Stopped })
             clientSettings.killSwitch = 2
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            // While connected the lines' words decide, not the setting.
             widget.vpnState = QarnTypes.Connected
             clientSettings.killSwitch = 0
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            var fresh = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Connected })
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
+            clientSettings.killSwitch = 1
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
         }
 
         function test_vpnAndExtension() {
