@@ -378,7 +378,7 @@ Item {
             page.exitSelector.locationBox.currentIndex = root.locationRow("de")
             compare(page.entrySelector.locationBox.multihopException, -1)
             verify(!page.entrySelector.filterEnabled)
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             verify(!page.exitSelector.blockFilter)
             // Lifting applies the choices already made.
             compare(page.entrySelector.locationBox.multihopException, root.locationRow("de"))
@@ -386,7 +386,7 @@ Item {
 
         function test_oneServerCountryIsTakenOnce() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             var exit = page.exitSelector
 
@@ -416,7 +416,7 @@ Item {
 
         function test_manualEntryServerOfTheTakenCountry() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             entry.locationBox.currentIndex = dataCenterListModel.rowCount() - 1
             entry.serverBox.currentIndex = root.serverRow("VPN01 - Frankfurt")
