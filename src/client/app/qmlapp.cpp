@@ -4,10 +4,10 @@
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
 #include "app/qmlregistrations.h"
-#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/diagnostics/debug.h"
 #include "foundation/diagnostics/logs.h"
 #include "foundation/diagnostics/logscleaner.h"
+#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/network/networktest.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/usersettings.h"
@@ -18,6 +18,8 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +30,9 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QRandomGenerator64>
+#include <QStandardPaths>
+
+#include <QRandomGenerator>
 
 #include <limits>
 
@@ -112,6 +117,10 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
     // One function holds every registration, so the QML test runner gets the same module.
     registerQarnQmlTypes();
 
+    if (webSock) {
+        m_webSockToken = makeWebSockToken(Utils::GetAppDataLocation());
+    }
+
     m_quickWidget = new QQuickWidget();
     setContextProperty(m_quickWidget->rootContext());
     registerQmlComponents(objects);
@@ -126,6 +135,37 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
 }
 
 QmlApp::~QmlApp() = default;
+
+// ---- automation channel ----
+
+QString QmlApp::makeWebSockToken(const QString& dataFolder)
+{
+    const QString fromEnvironment = qEnvironmentVariable("QARN_WEBSOCK_TOKEN");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString token;
+    for (int i = 0; i < 32; ++i) {
+        token += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
+    // Written anew each run, readable by the owner only; a token nobody can read is no use.
+    if (!QDir().mkpath(dataFolder)) {
+        qWarning() << "websock: cannot create" << dataFolder;
+        return QString();
+    }
+    // A new file each time (never one that someone placed there), created owner-only.
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("websock.token"));
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(token.toLatin1()) != token.size() || !file.flush()) {
+        qWarning() << "websock: cannot write the token file in" << dataFolder;
+        return QString();
+    }
+    return token;
+}
 
 void QmlApp::setContextProperty(QQmlContext* context)
 {
@@ -501,6 +541,22 @@ QStringList QmlApp::dnsServersIPv4() const
 QStringList QmlApp::dnsServersIPv6() const
 {
     return toStringList(callDnsModel("getIPv6List"));
+}
+
+QString QmlApp::dataStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QARN");
+}
+
+QVariantMap QmlApp::providerDnsServers()
+{
+    const auto list = [](const char* joined) {
+        return QVariant(QString::fromLatin1(joined).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    };
+    return {{QStringLiteral("dns4"), list(QARN_PROVIDER_DNS)},
+            {QStringLiteral("dns6"), list(QARN_PROVIDER_DNS6)},
+            {QStringLiteral("adblock4"), list(QARN_ADBLOCK_DNS)},
+            {QStringLiteral("adblock6"), list(QARN_ADBLOCK_DNS6)}};
 }
 
 // ---- Catalogue ----
