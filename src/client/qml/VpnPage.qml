@@ -124,7 +124,7 @@ Item {
                 height: parent.height
 
                 Image {
-                    objectName: "imageServerFlag"
+                    objectName: "panelServerFlag"
                     anchors.centerIn: parent
                     width: 60
                     height: 60
