@@ -533,12 +533,18 @@ TestCase {
         compare(connectionCalls(), ["disconnectFromVpn(false)"])
     }
 
-    // The stand-in login page signs in with nothing; the view keeps the stored sign-in meanwhile.
+    // The keychain's credentials sign in with no click, once; none leaves the form to the user.
     function test_storedSignIn() {
+        item("loginPage").visible = true
+        qmlApp.clearCalls()
         qmlApp.credentialsDataReaded("", "")
         compare(qmlApp.callsOf("login").length, 0)
+        qmlApp.setAnswer("userName", "alice")
+        qmlApp.setAnswer("password", "pw")
         qmlApp.credentialsDataReaded("alice", "pw")
         compare(qmlApp.callsOf("login").map(c => c.args), [["alice", "pw"]])
+        qmlApp.setAnswer("userName", "")
+        qmlApp.setAnswer("password", "")
     }
 
     function test_baseObjects() {
