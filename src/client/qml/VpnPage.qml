@@ -4,6 +4,7 @@ import QARN 1.0
 
 Item {
     property bool multihopMode: false
+    property int selectedTab: 0
     signal disconnectFromVpnClicked()
     signal reconnectToVpnClicked()
 }
