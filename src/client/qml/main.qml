@@ -374,6 +374,7 @@ Item {
                 width: parent.width
                 height: mainWindow.pageHeight - connectionColumn.topPadding - featureWidget.height
                 visible: mainWindow.vpnState === QarnTypes.Connected
+                selectedTab: tabWidget.selectedIndex
                 onDisconnectFromVpnClicked: mainWindow.disconnectButtonHandler()
                 onReconnectToVpnClicked: mainWindow.reconnectButtonHandler()
             }
