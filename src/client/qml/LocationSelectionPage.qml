@@ -45,12 +45,19 @@ Item {
         multihopActivated = addonBox.textAt(addonBox.currentIndex) === qsTr("Multihop")
     }
 
-    function _restoreAddon() {
-        var row = _addonRowFor(clientSettings.addon)
+    // The drop-down may already stand on the row (it moves to row 0 when rows arrive); the
+    // setting must still follow a row that differs from it.
+    function _selectAddonRow(row) {
         if (addonBox.currentIndex !== row)
             addonBox.currentIndex = row
+        else if (addonListModel.userData(row) >= 0 && addonListModel.userData(row) !== clientSettings.addon)
+            _onAddonIndex()
         else
             _updateMultihop()
+    }
+
+    function _restoreAddon() {
+        _selectAddonRow(_addonRowFor(clientSettings.addon))
     }
 
     function _onAddonIndex() {
@@ -281,7 +288,7 @@ Item {
         target: clientSettings
         function onWireguardUseChanged() {
             if (clientSettings.wireguardUse && clientSettings.addon === 1)
-                addonBox.currentIndex = 0
+                page._selectAddonRow(0)
             page._updateAddonsVisible()
         }
     }
