@@ -629,6 +629,8 @@ Item {
             s.loader.sourceComponent = vpnPage
             s.loader.item.vpnState = QarnTypes.Connected
             s.loader.item.multihopMode = true
+            statistic.currentSpeed(1250000, 250000)
+            tryVerify(function () { return s.loader.item.chart.paintCount > 0 }, 5000)
             grab(s, "connected-multihop-" + data.tag)
 
             s.withStrip = false
