@@ -533,6 +533,14 @@ TestCase {
         compare(connectionCalls(), ["disconnectFromVpn(false)"])
     }
 
+    // The stand-in login page signs in with nothing; the view keeps the stored sign-in meanwhile.
+    function test_storedSignIn() {
+        qmlApp.credentialsDataReaded("", "")
+        compare(qmlApp.callsOf("login").length, 0)
+        qmlApp.credentialsDataReaded("alice", "pw")
+        compare(qmlApp.callsOf("login").map(c => c.args), [["alice", "pw"]])
+    }
+
     function test_baseObjects() {
         compare(main.baseObjects.length, 11)
         compare(main.baseObjects[0], main)

@@ -45,19 +45,14 @@ Item {
         multihopActivated = addonBox.textAt(addonBox.currentIndex) === qsTr("Multihop")
     }
 
-    // The drop-down may already stand on the row (it moves to row 0 when rows arrive); the
-    // setting must still follow a row that differs from it.
-    function _selectAddonRow(row) {
+    function _restoreAddon() {
+        var row = _addonRowFor(clientSettings.addon)
         if (addonBox.currentIndex !== row)
             addonBox.currentIndex = row
-        else if (addonListModel.userData(row) >= 0 && addonListModel.userData(row) !== clientSettings.addon)
-            _onAddonIndex()
+        else if (addonListModel.userData(row) !== clientSettings.addon)
+            _onAddonIndex() // a rebuild already left the fallback row current: store it
         else
             _updateMultihop()
-    }
-
-    function _restoreAddon() {
-        _selectAddonRow(_addonRowFor(clientSettings.addon))
     }
 
     function _onAddonIndex() {
@@ -288,7 +283,7 @@ Item {
         target: clientSettings
         function onWireguardUseChanged() {
             if (clientSettings.wireguardUse && clientSettings.addon === 1)
-                page._selectAddonRow(0)
+                addonBox.currentIndex = 0
             page._updateAddonsVisible()
         }
     }
