@@ -7,8 +7,8 @@ namespace QarnTest {
 using Qarnet::Qarn::QarnProcess;
 
 EngineAssembly::EngineAssembly(Qarnet::Qarn::Settings& settings, Qarnet::Utils::DaemonProxyBase* link,
-                               const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_engine(settings), m_killSwitch(link, &settings), m_dns(link)
+                               QObject* parent)
+    : QObject(parent), m_engine(settings), m_killSwitch(link, &settings), m_dns(link), m_connection(m_dns)
 {
     connect(&m_engine, &QarnProcess::managerCreated, &m_statistic, &Qarnet::Qarn::Statistic::onQarnManager);
     connect(&m_engine, &QarnProcess::managerCreated, &m_killSwitch,
@@ -21,25 +21,11 @@ EngineAssembly::EngineAssembly(Qarnet::Qarn::Settings& settings, Qarnet::Utils::
     m_engine.connectToDaemonProxy(link);
 }
 
-void EngineAssembly::connectTo(const Start& start)
-{
-    m_dns.setServers(start.ipv4DNS, !m_dnsSet).then(this, [this, start](bool set) {
-        m_dnsSet = m_dnsSet || set;
-        const bool accepted = m_engine.start(start.ip, start.ports, start.username, start.password, false,
-                                             false, start.useWireguard, start.wireguardKey,
-                                             start.wireguardPorts, start.ipv4DNS, {}, 0);
-        if (accepted)
-            m_dns.startPoller(start.ipv4DNS, m_options.eventPort, m_options.eventKey, false);
-        emit startAccepted(accepted);
-    });
-}
-
 void EngineAssembly::onNativeState(QarnProcess::State state)
 {
     // The kill switch settles by its mode on the same state; DNS goes back to the user's.
-    if (state != QarnProcess::Stopped || !m_dnsSet)
+    if (state != QarnProcess::Stopped)
         return;
-    m_dnsSet = false;
     m_dns.restoreDns().then(this, [this](bool restored) { emit dnsRestored(restored); });
 }
 
