@@ -1,6 +1,6 @@
-// The connection engine wired the way the application wires it: the statistics and the kill
-// switch follow the engine's manager and states, DNS is set before a start and given back at the
-// stop. Tests that need the whole engine over a daemon link build one of these.
+// The connection engine wired by the application's own wiring (statistics and kill switch follow
+// the engine's manager and states); DNS is set before a start and given back at the stop, as the
+// controller does. Tests that need the whole engine over a daemon link build one of these.
 #pragma once
 
 #include "vpn/dnscontroller.h"
