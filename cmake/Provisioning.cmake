@@ -25,6 +25,8 @@ else()
     set(QARN_LEAKTEST_PORT ${QARN_EMULATOR_PORT})
     # The web-site address is also the keychain account of the login: it never changes.
     set(QARN_WEBSITE "https://qarn.test")
+    # Named to users when the client cannot send support messages (maintenance).
+    set(QARN_SUPPORT_EMAIL "support@qarn.test")
     set(QARN_UPDATE_BASE "https://localhost:${QARN_EMULATOR_PORT}/updates")
     # The public half of the PKI's update-signing key, in hex as the maintenance tool takes it.
     file(READ "${QARN_DEV_PKI_DIR}/update-signing.pub.der" QARN_UPDATE_PUBLIC_KEY HEX)
@@ -45,11 +47,17 @@ else()
     # bed's VPN server (and three neighbours on its link) and its two tunnels' DNS servers.
     set(QARN_KILLSWITCH_SERVERS "172.30.0.1:172.30.0.3:172.30.0.4:172.30.0.5")
     set(QARN_PROVIDER_DNS "10.8.0.1,10.8.1.1")
+    # The DNS choices of the interface: the tunnels' IPv6 server addresses, and as "ad-block"
+    # servers the test bed's dnsmasq and the crypt tunnels' server addresses.
+    set(QARN_PROVIDER_DNS6 "fd00:8::1,fd00:8:1::1")
+    set(QARN_ADBLOCK_DNS "198.18.0.53,172.30.0.1")
+    set(QARN_ADBLOCK_DNS6 "fd00:8:2::1,fd00:8:3::1")
 endif()
 
 foreach(value QARN_WEB_HOST QARN_IPV6_CHECK_HOST QARN_STATUS_HOST QARN_LEAKTEST_DOMAIN QARN_WEBSITE
               QARN_UPDATE_BASE QARN_OPENVPN_CA_FILE QARN_OPENVPN_STATIC_KEY_FILE
-              QARN_KILLSWITCH_SERVERS QARN_PROVIDER_DNS)
+              QARN_KILLSWITCH_SERVERS QARN_PROVIDER_DNS QARN_PROVIDER_DNS6 QARN_ADBLOCK_DNS
+              QARN_ADBLOCK_DNS6 QARN_SUPPORT_EMAIL)
     if(NOT DEFINED ${value})
         message(FATAL_ERROR "provisioning value ${value} is not set")
     endif()

@@ -19,7 +19,10 @@ packages=(
     dunst libnotify-bin trayer dnsmasq-base tcpdump curl unzip util-linux
     jq python3
     systemd
+    fonts-roboto-unhinted
 )
+# The interface's assets come from npm at build time; any npm on PATH will do.
+command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

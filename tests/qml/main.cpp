@@ -3,6 +3,8 @@
 #include "app/qmlregistrations.h"
 #include "api/addonlistmodel.h"
 #include "api/datacenterlistmodel.h"
+#include "api/serverlistreader.h"
+#include "api/userinfo.h"
 #include "fakes/fakeqarn.h"
 #include "fakes/fakeqmlapp.h"
 #include "foundation/settings/settings.h"
@@ -16,6 +18,66 @@
 #include <QtQuickTest>
 
 #include <memory>
+
+// --- Catalogue fixture ------------------------------------------------------------------------
+// The runner's models start empty; a test fills them from a small catalogue of its own (the
+// servers.json form), its add-ons and a WireGuard public key, through the models' C++ side.
+namespace {
+
+class CatalogueFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    CatalogueFixture(Qarnet::DataCenterListModel* locations, Qarnet::DataCenterListModel* servers,
+                     Qarnet::AddonListModel* addons, Qarnet::Qarn::Settings* settings, QObject* parent)
+        : QObject(parent), m_locations(locations), m_servers(servers), m_addons(addons), m_settings(settings)
+    {
+    }
+
+    Q_INVOKABLE bool loadCatalogue(const QString& json)
+    {
+        bool success = false;
+        Qarnet::DataCenterList centres;
+        if (Qarnet::ServerListReader::read(json.toUtf8(), false, success, centres) !=
+                Qarnet::ServerListReader::Result::Read ||
+            !success) {
+            return false;
+        }
+        m_locations->requestToUpdate(centres, false, QString());
+        m_servers->requestToUpdate(centres, false, QString());
+        return true;
+    }
+
+    Q_INVOKABLE void loadAddons(bool publicIpv4, bool multihop)
+    {
+        using Qarnet::UserInfo;
+        m_addons->requestToUpdate(
+            {{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, publicIpv4}, {UserInfo::Multihop, multihop}});
+    }
+
+    Q_INVOKABLE void setWireguardPublicKey(const QString& key)
+    {
+        m_settings->setWireguardKeyPair(QString(), key);
+    }
+
+private:
+    Qarnet::DataCenterListModel* m_locations;
+    Qarnet::DataCenterListModel* m_servers;
+    Qarnet::AddonListModel* m_addons;
+    Qarnet::Qarn::Settings* m_settings;
+};
+
+void installCatalogueFixture(QQmlContext* context, Qarnet::DataCenterListModel* locations,
+                             Qarnet::DataCenterListModel* servers, Qarnet::AddonListModel* addons,
+                             Qarnet::Qarn::Settings* settings, QObject* owner)
+{
+    context->setContextProperty(QStringLiteral("catalogueFixture"),
+                                new CatalogueFixture(locations, servers, addons, settings, owner));
+}
+
+} // namespace
+// ------------------------------------------------------------------------------------------------
 
 class Setup : public QObject
 {
@@ -39,14 +101,16 @@ public slots:
         settings->setParent(owner);
         context->setContextProperty(QStringLiteral("clientSettings"), settings);
         context->setContextProperty(QStringLiteral("statistic"), new Qarnet::Qarn::Statistic(owner));
-        context->setContextProperty(QStringLiteral("dataCenterListModel"),
-                                    new Qarnet::DataCenterListModel(false, owner));
-        context->setContextProperty(QStringLiteral("serverListModel"),
-                                    new Qarnet::DataCenterListModel(true, owner));
-        context->setContextProperty(QStringLiteral("addonListModel"), new Qarnet::AddonListModel(owner));
-        for (const auto& [name, file] : {std::pair{"trayIcon", "FakeTrayIcon.qml"},
-                                         std::pair{"killSwitch", "FakeKillSwitch.qml"},
-                                         std::pair{"application", "FakeApplication.qml"}}) {
+        auto* locations = new Qarnet::DataCenterListModel(false, owner);
+        auto* servers = new Qarnet::DataCenterListModel(true, owner);
+        auto* addons = new Qarnet::AddonListModel(owner);
+        context->setContextProperty(QStringLiteral("dataCenterListModel"), locations);
+        context->setContextProperty(QStringLiteral("serverListModel"), servers);
+        context->setContextProperty(QStringLiteral("addonListModel"), addons);
+        installCatalogueFixture(context, locations, servers, addons, settings, owner);
+        for (const auto& [name, file] :
+             {std::pair{"trayIcon", "FakeTrayIcon.qml"}, std::pair{"killSwitch", "FakeKillSwitch.qml"},
+              std::pair{"application", "FakeApplication.qml"}}) {
             QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/fakes/") + QLatin1String(file)));
             QObject* fake = component.create();
             if (!fake) {

@@ -4,10 +4,10 @@
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
 #include "app/qmlregistrations.h"
-#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/diagnostics/debug.h"
 #include "foundation/diagnostics/logs.h"
 #include "foundation/diagnostics/logscleaner.h"
+#include "foundation/ipc/daemonproxybase.h"
 #include "foundation/network/networktest.h"
 #include "foundation/settings/settings.h"
 #include "foundation/settings/usersettings.h"
@@ -18,6 +18,8 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QJSValue>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,6 +30,9 @@
 #include <QQuickWidget>
 #include <QQuickWindow>
 #include <QRandomGenerator64>
+#include <QStandardPaths>
+
+#include <QRandomGenerator>
 
 #include <limits>
 
@@ -112,6 +117,10 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
     // One function holds every registration, so the QML test runner gets the same module.
     registerQarnQmlTypes();
 
+    if (webSock) {
+        m_webSockToken = makeWebSockToken(Utils::GetAppDataLocation());
+    }
+
     m_quickWidget = new QQuickWidget();
     setContextProperty(m_quickWidget->rootContext());
     registerQmlComponents(objects);
@@ -126,6 +135,37 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
 }
 
 QmlApp::~QmlApp() = default;
+
+// ---- automation channel ----
+
+QString QmlApp::makeWebSockToken(const QString& dataFolder)
+{
+    const QString fromEnvironment = qEnvironmentVariable("QARN_WEBSOCK_TOKEN");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString token;
+    for (int i = 0; i < 32; ++i) {
+        token += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(int(sizeof kAlphabet) - 1)]);
+    }
+    // Written anew each run, readable by the owner only; a token nobody can read is no use.
+    if (!QDir().mkpath(dataFolder)) {
+        qWarning() << "websock: cannot create" << dataFolder;
+        return QString();
+    }
+    // A new file each time (never one that someone placed there), created owner-only.
+    const QString path = QDir(dataFolder).filePath(QStringLiteral("websock.token"));
+    QFile::remove(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(token.toLatin1()) != token.size() || !file.flush()) {
+        qWarning() << "websock: cannot write the token file in" << dataFolder;
+        return QString();
+    }
+    return token;
+}
 
 void QmlApp::setContextProperty(QQmlContext* context)
 {
@@ -503,6 +543,22 @@ QStringList QmlApp::dnsServersIPv6() const
     return toStringList(callDnsModel("getIPv6List"));
 }
 
+QString QmlApp::dataStoragePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/QARN");
+}
+
+QVariantMap QmlApp::providerDnsServers()
+{
+    const auto list = [](const char* joined) {
+        return QVariant(QString::fromLatin1(joined).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    };
+    return {{QStringLiteral("dns4"), list(QARN_PROVIDER_DNS)},
+            {QStringLiteral("dns6"), list(QARN_PROVIDER_DNS6)},
+            {QStringLiteral("adblock4"), list(QARN_ADBLOCK_DNS)},
+            {QStringLiteral("adblock6"), list(QARN_ADBLOCK_DNS6)}};
+}
+
 // ---- Catalogue ----
 
 void QmlApp::onRequestAllDataCenterServersFinished(bool success, int networkErrorCode)
@@ -867,6 +923,9 @@ void QmlApp::fillHelpLinks()
     for (const auto& link : links) {
         m_helpLinks.insert(QLatin1String(link.first), host + link.second);
     }
+    // The DNS leak test: one page for every language. A query, should one be added, is built with
+    // QUrlQuery, never pasted into the text.
+    m_helpLinks.insert(QStringLiteral("dnsLeakTest"), host + QStringLiteral("/dns-leak-test"));
 }
 
 QString QmlApp::localizedUrl(QString keyword)
@@ -932,6 +991,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     if (attachLogs) {
         Qarn::Settings* settings = settingsObject();
         if (!m_rootContext || !settings) {
+            reportUnsentSupportMessage();
             return;
         }
         QString archive;
@@ -941,6 +1001,7 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
         }
         Qarn::FireWallController* killSwitch = firewallObject();
         if (!killSwitch) {
+            reportUnsentSupportMessage();
             return;
         }
         const UserInfo& account = m_networkApi->userInfo();
@@ -975,6 +1036,18 @@ void QmlApp::supportFeedback(QString email, QString message, bool attachLogs)
     }
     const QString sender = email.isEmpty() ? m_networkApi->userInfo().email() : email;
     m_networkApi->requestSupportMessage(m_userName, sender, message, fields);
+}
+
+// A message that cannot be built still gets its answer, so the form does not wait for ever.
+void QmlApp::reportUnsentSupportMessage()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { emit supportMessageSent(false, 0); }, Qt::QueuedConnection);
+}
+
+QString QmlApp::supportEmail() const
+{
+    return QStringLiteral(QARN_SUPPORT_EMAIL);
 }
 
 QString QmlApp::emailForSupportMessage()

@@ -60,12 +60,20 @@ class QmlApp : public QObject
     Q_PROPERTY(bool connectionPossible READ connectionPossible NOTIFY connectionPossibleChanged)
     Q_PROPERTY(bool delayedConnection READ delayedConnection NOTIFY delayedConnectionChanged)
     Q_PROPERTY(bool minimized READ minimizedState NOTIFY minimizedStateChanged)
+    // The automation channel's token of this run; empty without --websock.
+    Q_PROPERTY(QString webSockToken READ webSockToken CONSTANT)
 
 public:
     QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& objects, bool webSock);
     ~QmlApp() override;
 
     QQuickWidget* quickWidget() const { return m_quickWidget; }
+
+    // ---- automation channel ----
+    QString webSockToken() const { return m_webSockToken; }
+    // QARN_WEBSOCK_TOKEN, else a new random token written to <application data>/websock.token
+    // (owner only); empty when neither works.
+    static QString makeWebSockToken(const QString& dataFolder);
 
     void generateEventsKey();
     void setMinimizedState(bool minimized);
@@ -146,6 +154,8 @@ public:
     Q_INVOKABLE void updateDialogResult(bool needUpdate);
     Q_INVOKABLE bool canShowConnectionFeedbackPopup();
     Q_INVOKABLE void supportFeedback(QString email, QString message, bool attachLogs);
+    // The provider's support address, a build setting, for when the client cannot send.
+    Q_INVOKABLE QString supportEmail() const;
     Q_INVOKABLE void removeKillSwitch();
     Q_INVOKABLE int expireGapMins() { return 10; }
     Q_INVOKABLE bool cleanLogs();
@@ -155,7 +165,10 @@ public:
     Q_INVOKABLE void requestSetIPv6(bool enable);
     Q_INVOKABLE void forceDisconnectIfDaemonIsStopped();
     Q_INVOKABLE void vpnInfoRetry();
-    Q_INVOKABLE QString dataStoragePath() { return QString(); }
+    // The DNS choice model's store folder, and the build's provider and ad-block DNS servers as
+    // the lists "dns4", "dns6", "adblock4" and "adblock6".
+    Q_INVOKABLE QString dataStoragePath();
+    Q_INVOKABLE QVariantMap providerDnsServers();
 
 signals:
     void credentialsDataReaded(QString userName, QString password);
@@ -240,6 +253,7 @@ private:
     void updateSubscriptionDaysLeft();
     void reloadCatalogue();
     void fillHelpLinks();
+    void reportUnsentSupportMessage();
 
     int m_counterPhase = 0;
     QQuickWidget* m_quickWidget = nullptr;
@@ -278,6 +292,7 @@ private:
     Utils::DaemonProxyBase* m_daemonProxy = nullptr;
     Qarn::LogsCleaner* m_logsCleaner = nullptr;
     std::function<QDateTime()> m_clock;
+    QString m_webSockToken;
 };
 
 } // namespace Qarnet

@@ -1,5 +1,8 @@
 import QtQuick
-import QtQuick.Controls
+import QARN 1.0
 
-Label {
+// A smaller, grey text for the foot of a page.
+QarnLabel {
+    font.pixelSize: UI.footerFontSize
+    color: UI.footerFontColor
 }

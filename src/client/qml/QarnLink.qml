@@ -1,5 +1,9 @@
 import QtQuick
-import QtQuick.Controls
+import QARN 1.0
 
-Label {
+// A link in the link colour, underlined on hover.
+QarnLinkLabel {
+    font.pixelSize: 13
+    color: UI.linkColor
+    underLineFontOnHover: true
 }

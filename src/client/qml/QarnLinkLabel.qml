@@ -1,5 +1,23 @@
 import QtQuick
-import QtQuick.Controls
+import QARN 1.0
 
-Label {
+// A text that acts as a link: hand cursor, optional underline on hover, clicked() on a click.
+QarnLabel {
+    id: link
+
+    property bool linkEnabled: true
+    property bool underLineFontOnHover: false
+
+    signal clicked
+
+    font.underline: linkEnabled && underLineFontOnHover && mouse.containsMouse
+
+    MouseArea {
+        id: mouse
+        anchors.fill: parent
+        enabled: link.linkEnabled
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: link.clicked()
+    }
 }

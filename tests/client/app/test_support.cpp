@@ -1,5 +1,5 @@
 // The controller's support side without a provider: the feedback counter, the help table, what
-// openUrl hands to the desktop, the dialog answers and a support message that is not sent.
+// openUrl hands to the desktop, the dialog answers and a support message that cannot be built.
 #include "api/networkapi.h"
 #include "app/qmlapp.h"
 #include "foundation/ipc/daemonproxyipc.h"
@@ -66,7 +66,7 @@ private slots:
     void openUrlOnlyOpensWebPages_data();
     void openUrlOnlyOpensWebPages();
     void dialogAnswers();
-    void logsWithoutKillSwitchSendNothing();
+    void logsWithoutKillSwitchReportAFailure();
 };
 
 void TestSupport::feedbackCounter_data()
@@ -142,6 +142,7 @@ void TestSupport::helpTable()
     QCOMPARE(rig.app->localizedUrl("tcp"), host + "/en/faq/client/connect-using-tcp-443");
     QCOMPARE(rig.app->localizedUrl("mtu"), host + "/en/faq/client/mtu");
     QCOMPARE(rig.app->localizedUrl("acknowledgements"), host + "/acknowledgments/desktop.txt");
+    QCOMPARE(rig.app->localizedUrl("dnsLeakTest"), host + "/dns-leak-test");
     QCOMPARE(rig.app->localizedUrl("encryptionRecommended"), QString());
     QCOMPARE(rig.app->localizedUrl("winTun"), QString());
     QVERIFY(!rig.app->openUrl(rig.app->localizedUrl("winTun")));
@@ -192,15 +193,19 @@ void TestSupport::dialogAnswers()
     QCOMPARE(update.size(), 1);
 }
 
-void TestSupport::logsWithoutKillSwitchSendNothing()
+void TestSupport::logsWithoutKillSwitchReportAFailure()
 {
     Rig rig;
     LogCapture log;
     QSignalSpy sent(rig.app.get(), &QmlApp::supportMessageSent);
     rig.app->supportFeedback("user@qarn.test", "help", true);
     QVERIFY(!log.contains("Send support message"));
-    QTest::qWait(200);
+    // Nothing goes out, and the form that waits for the answer gets a failure, after the call.
     QCOMPARE(sent.size(), 0);
+    QTRY_COMPARE(sent.size(), 1);
+    QCOMPARE(sent.first(), (QVariantList{false, 0}));
+    QTest::qWait(100);
+    QCOMPARE(sent.size(), 1);
 }
 
 QTEST_MAIN(TestSupport)

@@ -2,7 +2,12 @@
 // every call recorded, every property settable and every signal emittable from a test.
 #pragma once
 
+#include "api/datacenterlistmodel.h"
+#include "api/networkapi.h"
+
+#include <QDir>
 #include <QObject>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -32,6 +37,7 @@ class FakeQmlApp : public QObject
     Q_PROPERTY(bool connectionPossible MEMBER m_connectionPossible NOTIFY connectionPossibleChanged)
     Q_PROPERTY(bool delayedConnection MEMBER m_delayedConnection NOTIFY delayedConnectionChanged)
     Q_PROPERTY(bool minimized MEMBER m_minimized NOTIFY minimizedStateChanged)
+    Q_PROPERTY(QString webSockToken MEMBER m_webSockToken)
 
 public:
     explicit FakeQmlApp(QObject* parent = nullptr) : QObject(parent) {}
@@ -51,11 +57,32 @@ public:
     Q_INVOKABLE void clearCalls() { m_calls.clear(); }
     // Return values of the methods that answer, by method name.
     Q_INVOKABLE void setAnswer(const QString& name, const QVariant& value) { m_answers.insert(name, value); }
+    // Fills a real location model (dataCenterListModel, serverListModel) from a catalogue in the
+    // web API's reply form, as the controller does.
+    Q_INVOKABLE bool loadCatalogue(QObject* model, const QString& reply, bool admin = false)
+    {
+        auto* rows = qobject_cast<Qarnet::DataCenterListModel*>(model);
+        Qarnet::NetworkApi api;
+        if (!rows || !api.parseAllDataCenterServersReply(reply.toUtf8(), false)) {
+            return false;
+        }
+        rows->requestToUpdate(api.dataCenterList(), admin, QString());
+        return true;
+    }
+    // The folder for a test's screenshots, build/test-artifacts/<area>, made when missing.
+    Q_INVOKABLE QString artifactDir(const QString& area)
+    {
+        const QString path = qEnvironmentVariable("QARN_BUILD_DIR", QDir::currentPath()) +
+                             QStringLiteral("/test-artifacts/") + area;
+        QDir().mkpath(path);
+        return path;
+    }
 
     Q_INVOKABLE bool openUrl(QString url) { return answer("openUrl", {url}, true).toBool(); }
     Q_INVOKABLE QString localizedUrl(QString keyword)
     {
-        return answer("localizedUrl", {keyword}, QStringLiteral("https://example.invalid/") + keyword).toString();
+        return answer("localizedUrl", {keyword}, QStringLiteral("https://example.invalid/") + keyword)
+            .toString();
     }
     Q_INVOKABLE void login(QString userName, QString password) { record("login", {userName, password}); }
     Q_INVOKABLE bool isWinArm64() { return answer("isWinArm64", {}, false).toBool(); }
@@ -94,6 +121,7 @@ public:
     {
         record("supportFeedback", {email, message, attachLogs});
     }
+    Q_INVOKABLE QString supportEmail() const { return QStringLiteral("support@qarn.test"); }
     Q_INVOKABLE void removeKillSwitch() { record("removeKillSwitch", {}); }
     Q_INVOKABLE int expireGapMins() { return answer("expireGapMins", {}, 10).toInt(); }
     Q_INVOKABLE bool cleanLogs() { return answer("cleanLogs", {}, true).toBool(); }
@@ -103,7 +131,24 @@ public:
     Q_INVOKABLE void requestSetIPv6(bool enable) { record("requestSetIPv6", {enable}); }
     Q_INVOKABLE void forceDisconnectIfDaemonIsStopped() { record("forceDisconnectIfDaemonIsStopped", {}); }
     Q_INVOKABLE void vpnInfoRetry() { record("vpnInfoRetry", {}); }
-    Q_INVOKABLE QString dataStoragePath() { return answer("dataStoragePath", {}, QString()).toString(); }
+    // As the real one: the private home's config folder, so the DNS store lands in the test's home.
+    Q_INVOKABLE QString dataStoragePath()
+    {
+        return answer("dataStoragePath", {},
+                      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          QStringLiteral("/QARN"))
+            .toString();
+    }
+    // Documentation addresses, so a test tells each list from the others.
+    Q_INVOKABLE QVariantMap providerDnsServers()
+    {
+        return answer("providerDnsServers", {},
+                      QVariantMap{{QStringLiteral("dns4"), QStringList{"192.0.2.10", "192.0.2.11"}},
+                                  {QStringLiteral("dns6"), QStringList{"2001:db8::10", "2001:db8::11"}},
+                                  {QStringLiteral("adblock4"), QStringList{"198.51.100.20", "198.51.100.21"}},
+                                  {QStringLiteral("adblock6"), QStringList{"2001:db8::20", "2001:db8::21"}}})
+            .toMap();
+    }
 
 signals:
     void credentialsDataReaded(QString userName, QString password);
@@ -146,8 +191,8 @@ signals:
 private:
     void record(const char* name, const QVariantList& args)
     {
-        m_calls.append(QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)},
-                                   {QStringLiteral("args"), args}});
+        m_calls.append(
+            QVariantMap{{QStringLiteral("name"), QString::fromLatin1(name)}, {QStringLiteral("args"), args}});
     }
     QVariant answer(const char* name, const QVariantList& args, const QVariant& fallback)
     {
@@ -174,6 +219,7 @@ private:
     bool m_connectionPossible = true;
     bool m_delayedConnection = false;
     bool m_minimized = false;
+    QString m_webSockToken;
 };
 
 } // namespace Qarnet::Test

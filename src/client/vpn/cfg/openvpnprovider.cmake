@@ -45,7 +45,7 @@ set(cfg_dir "${CMAKE_CURRENT_BINARY_DIR}/cfg")
 configure_file("${CMAKE_CURRENT_LIST_DIR}/osx.qarn.in" "${cfg_dir}/osx.qarn" @ONLY NEWLINE_STYLE UNIX)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/osx-tcp.qarn.in" "${cfg_dir}/osx-tcp.qarn" @ONLY NEWLINE_STYLE UNIX)
 qt_add_resources(qarn_vpn qarn_vpn_cfg PREFIX "/cfg" BASE "${cfg_dir}"
-    FILES "${cfg_dir}/osx.qarn" "${cfg_dir}/osx-tcp.qarn")
+    FILES "${cfg_dir}/osx.qarn" "${cfg_dir}/osx-tcp.qarn" OPTIONS --compress-algo zlib)
 
 # The address whose servers take tls-crypt (empty: only the port rule switches).
 target_compile_definitions(qarn_vpn PRIVATE
