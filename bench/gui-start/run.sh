@@ -19,7 +19,7 @@ fi
 
 work=$(mktemp -d /tmp/qarn-gui-start.XXXXXX)
 chmod 0755 "$work"
-xvfb_pid= daemon_pid=
+xvfb_pid='' daemon_pid=''
 cleanup() {
     [ -z "$daemon_pid" ] || { kill -TERM "$daemon_pid" 2>/dev/null; wait "$daemon_pid" 2>/dev/null || true; }
     [ -z "$xvfb_pid" ] || { kill -TERM "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; }
@@ -37,7 +37,8 @@ exec 5>"$work/display"
 Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for ((i = 0; i < 100; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb
 unset QT_QUICK_BACKEND
 

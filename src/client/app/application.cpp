@@ -177,7 +177,8 @@ void Application::handleSignal(int event)
 
 void Application::onDaemonProxyInitialConnectionStatusChanged()
 {
-    if (m_componentsCreated || m_quitInProgress)
+    // Clean mode only borrows the link: the components would set the kill switch's mode again.
+    if (m_componentsCreated || m_quitInProgress || m_options.clean)
         return;
     qDebug() << "{Application} Got answer from DaemonProxy, continue";
     initComponents();
@@ -307,6 +308,7 @@ void Application::createMainWindow()
     if (controller) {
         connect(controller, &QmlApp::connectionPossibleChanged, m_trayIcon, &TrayIcon::setPossibleConnect);
         connect(controller, &QmlApp::acceptedUpdate, this, &Application::onConfirmUpdateDialogAccepted);
+        connect(controller, &QmlApp::setKeyInfo, &m_qarn, &Qarn::QarnProcess::setKeyInfo);
         // The controller's key registration is not public; the meta-object reaches it.
         connect(&m_qarn, SIGNAL(setKey(QString, QString)), controller, SLOT(onSetKey(QString, QString)),
                 Qt::QueuedConnection);
