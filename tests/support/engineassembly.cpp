@@ -1,5 +1,7 @@
 #include "engineassembly.h"
 
+#include "app/application.h"
+
 #include <QFuture>
 
 namespace QarnTest {
@@ -10,15 +12,15 @@ EngineAssembly::EngineAssembly(Qarnet::Qarn::Settings& settings, Qarnet::Utils::
                                QObject* parent)
     : QObject(parent), m_engine(settings), m_killSwitch(link, &settings), m_dns(link), m_connection(m_dns)
 {
-    connect(&m_engine, &QarnProcess::managerCreated, &m_statistic, &Qarnet::Qarn::Statistic::onQarnManager);
-    connect(&m_engine, &QarnProcess::managerCreated, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::onQarnManagerCreated);
-    connect(&m_engine, &QarnProcess::nativeStateChanged, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::onNativeQarnStateChanged);
-    connect(&m_engine, &QarnProcess::serverIpChanged, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::setIPv4ServerQarn);
+    // The application's own wiring, without the shell's ends.
+    Qarnet::Application::Components components;
+    components.settings = &settings;
+    components.qarn = &m_engine;
+    components.statistic = &m_statistic;
+    components.fireWallController = &m_killSwitch;
+    components.daemonProxy = link;
+    Qarnet::Application::wireComponents(components);
     connect(&m_engine, &QarnProcess::nativeStateChanged, this, &EngineAssembly::onNativeState);
-    m_engine.connectToDaemonProxy(link);
 }
 
 void EngineAssembly::onNativeState(QarnProcess::State state)
