@@ -215,8 +215,7 @@ Item {
         }
 
         function initTestCase() {
-            verify(qmlApp.loadCatalogue(dataCenterListModel, catalogue()))
-            verify(qmlApp.loadCatalogue(serverListModel, catalogue()))
+            verify(catalogueFixture.loadCatalogue(catalogue()))
         }
 
         function cleanupTestCase() {
