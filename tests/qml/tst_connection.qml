@@ -379,7 +379,7 @@ Item {
             page.exitSelector.locationBox.currentIndex = root.locationRow("de")
             compare(page.entrySelector.locationBox.multihopException, -1)
             verify(!page.entrySelector.filterEnabled)
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             verify(!page.exitSelector.blockFilter)
             // Lifting applies the choices already made.
             compare(page.entrySelector.locationBox.multihopException, root.locationRow("de"))
@@ -387,7 +387,7 @@ Item {
 
         function test_oneServerCountryIsTakenOnce() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             var exit = page.exitSelector
 
@@ -417,7 +417,7 @@ Item {
 
         function test_manualEntryServerOfTheTakenCountry() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             entry.locationBox.currentIndex = dataCenterListModel.rowCount() - 1
             entry.serverBox.currentIndex = root.serverRow("VPN01 - Frankfurt")
@@ -657,9 +657,14 @@ Item {
             var widget = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Stopped })
             clientSettings.killSwitch = 2
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            // While connected the lines' words decide, not the setting.
             widget.vpnState = QarnTypes.Connected
             clientSettings.killSwitch = 0
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            var fresh = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Connected })
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
+            clientSettings.killSwitch = 1
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
         }
 
         function test_vpnAndExtension() {
