@@ -61,7 +61,8 @@ private slots:
         }
         // The test's own side of the fake.
         const QSet<QByteArray> testSide{"calls()", "callsOf(QString)", "clearCalls()",
-                                        "setAnswer(QString,QVariant)"};
+                                        "setAnswer(QString,QVariant)", "installCatalogue(QString)",
+                                        "removeCatalogues()"};
         QStringList extra;
         for (auto it = fake.cbegin(); it != fake.cend(); ++it) {
             if (!real.contains(it.key()) && !testSide.contains(it.key()))

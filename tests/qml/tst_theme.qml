@@ -252,7 +252,7 @@ Item {
         function shoot(name) {
             waitForRendering(root)
             const image = grabImage(root)
-            image.save(qmlApp.artifactDir("controls") + "/" + name + ".png")
+            image.save(artifactsDir + "/controls/" + name + ".png")
         }
 
         function test_gallery() {

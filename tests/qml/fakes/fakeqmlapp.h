@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
@@ -76,14 +75,6 @@ public:
             delete translator;
         }
         m_translators.clear();
-    }
-    // The folder for a test's screenshots, build/test-artifacts/<area>, made when missing.
-    Q_INVOKABLE QString artifactDir(const QString& area)
-    {
-        const QString path = qEnvironmentVariable("QARN_BUILD_DIR", QDir::currentPath()) +
-                             QStringLiteral("/test-artifacts/") + area;
-        QDir().mkpath(path);
-        return path;
     }
 
     Q_INVOKABLE bool openUrl(QString url) { return answer("openUrl", {url}, true).toBool(); }
