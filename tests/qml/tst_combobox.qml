@@ -84,8 +84,7 @@ Item {
         when: windowShown
 
         function initTestCase() {
-            verify(qmlApp.loadCatalogue(dataCenterListModel, JSON.stringify(root.catalogue)))
-            verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.catalogue)))
+            verify(catalogueFixture.loadCatalogue(JSON.stringify(root.catalogue)))
         }
 
         function cleanup() {
@@ -210,7 +209,7 @@ Item {
             if (data.pinged)
                 serverListModel.onPingFinished(root.pings)
             else
-                verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.catalogue)))
+                verify(catalogueFixture.loadCatalogue(JSON.stringify(root.catalogue)))
             const combo = createTemporaryObject(serversComponent, root)
             openList(combo)
             combo.filterText = data.search
@@ -338,7 +337,7 @@ Item {
         }
 
         function test_wheel() {
-            verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.bigCatalogue(40))))
+            verify(catalogueFixture.loadCatalogue(JSON.stringify(root.bigCatalogue(40))))
             const combo = createTemporaryObject(serversComponent, root, { currentIndex: 251 })
             const view = openList(combo)
             const bar = view.ScrollBar.vertical
@@ -355,13 +354,13 @@ Item {
                 mouseWheel(view, 50, 50, 0, -1200)
             compare(view.contentY, view.originY + view.contentHeight - view.height, "not below the bottom")
             tryVerify(() => !bar.active, 3000, "the bar hides again")
-            verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.catalogue)))
+            verify(catalogueFixture.loadCatalogue(JSON.stringify(root.catalogue)))
         }
 
         // A search that hides most rows hands the view only the rest: it builds no more rows than
         // fit, however many the model has.
         function test_filterBuildsOnlyShownRows() {
-            verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.bigCatalogue(300))))
+            verify(catalogueFixture.loadCatalogue(JSON.stringify(root.bigCatalogue(300))))
             compare(serverListModel.rowCount(), 3000)
             const combo = createTemporaryObject(serversComponent, root)
             const view = openList(combo)
@@ -375,7 +374,7 @@ Item {
             compare(shownTexts(combo), [])
             combo.filterText = "vpn2998"
             compare(shownTexts(combo), ["VPN2998- City299"])
-            verify(qmlApp.loadCatalogue(serverListModel, JSON.stringify(root.catalogue)))
+            verify(catalogueFixture.loadCatalogue(JSON.stringify(root.catalogue)))
         }
     }
 }

@@ -215,8 +215,7 @@ Item {
         }
 
         function initTestCase() {
-            verify(qmlApp.loadCatalogue(dataCenterListModel, catalogue()))
-            verify(qmlApp.loadCatalogue(serverListModel, catalogue()))
+            verify(catalogueFixture.loadCatalogue(catalogue()))
         }
 
         function cleanupTestCase() {
@@ -253,7 +252,7 @@ Item {
         function shoot(name) {
             waitForRendering(root)
             const image = grabImage(root)
-            image.save(qmlApp.artifactDir("controls") + "/" + name + ".png")
+            image.save(artifactsDir + "/controls/" + name + ".png")
         }
 
         function test_gallery() {

@@ -2,11 +2,7 @@
 // every call recorded, every property settable and every signal emittable from a test.
 #pragma once
 
-#include "api/datacenterlistmodel.h"
-#include "api/networkapi.h"
-
 #include <QCoreApplication>
-#include <QDir>
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
@@ -64,18 +60,6 @@ public:
     Q_INVOKABLE void clearCalls() { m_calls.clear(); }
     // Return values of the methods that answer, by method name.
     Q_INVOKABLE void setAnswer(const QString& name, const QVariant& value) { m_answers.insert(name, value); }
-    // Fills a real location model (dataCenterListModel, serverListModel) from a catalogue in the
-    // web API's reply form, as the controller does.
-    Q_INVOKABLE bool loadCatalogue(QObject* model, const QString& reply, bool admin = false)
-    {
-        auto* rows = qobject_cast<Qarnet::DataCenterListModel*>(model);
-        Qarnet::NetworkApi api;
-        if (!rows || !api.parseAllDataCenterServersReply(reply.toUtf8(), false)) {
-            return false;
-        }
-        rows->requestToUpdate(api.dataCenterList(), admin, QString());
-        return true;
-    }
     // Installs the bundle's catalogue of a language (":/translations/project_<language>.qm") over the
     // source texts, as the program does at start-up; removeCatalogues() takes them all out again.
     Q_INVOKABLE bool installCatalogue(const QString& language)
@@ -96,14 +80,6 @@ public:
             delete translator;
         }
         m_translators.clear();
-    }
-    // The folder for a test's screenshots, build/test-artifacts/<area>, made when missing.
-    Q_INVOKABLE QString artifactDir(const QString& area)
-    {
-        const QString path = qEnvironmentVariable("QARN_BUILD_DIR", QDir::currentPath()) +
-                             QStringLiteral("/test-artifacts/") + area;
-        QDir().mkpath(path);
-        return path;
     }
 
     Q_INVOKABLE bool openUrl(QString url) { return answer("openUrl", {url}, true).toBool(); }
