@@ -278,7 +278,7 @@ TestCase {
         verify(item("btnAddDNS").visible)
 
         mouseClick(item("btnAddDNS"))
-        const popup = page.body.parametersView._popup
+        const popup = page.body.parametersView._dnsPopup()
         tryVerify(() => popup.opened)
         const ok = popup.contentItem.children.length ? findChild(popup.contentItem, "btnApplyDNSAdd") : null
         verify(ok && !ok.enabled)
