@@ -1,22 +1,24 @@
 #!/usr/bin/env bash
-# The demo: builds Qarn and walks a user's connection against the local test bed and provider emulator.
+# The demo: builds Qarn and runs it against the local test bed and provider emulator.
 #
-#   sudo scripts/demo.sh [--once] [--no-build]
+#   sudo scripts/demo.sh [--once] [--no-gui] [--no-build]
 #
 # Everything the daemon changes (firewall, routes, resolv.conf) happens inside the test bed's client
-# network namespace, never on the host. The GUI is not part of the demo yet: the script sends the
-# daemon the lines the GUI sends, with qarnctl, and talks to the provider's web API with curl.
-#   --once      walk the road once and tear everything down (the end-to-end test runs this)
+# network namespace, never on the host. The GUI (build/bundle/Qarn) runs in that namespace as the
+# user who ran sudo, with a private home and keyring, on the user's display or a private Xvfb.
+#   --once      walk the road once (sign in, choose, connect, disconnect) and tear everything down
+#   --no-gui    no window: send the daemon the GUI's lines with qarnctl, and the web API with curl
 #   --no-build  skip installing the dependencies and building (the build must already exist)
-# Without --once the daemon, the emulator and the test bed keep running until Ctrl-C.
+# Without --once everything keeps running until Ctrl-C.
 set -euo pipefail
 
-once=0 build_it=1
+once=0 build_it=1 gui=1
 for arg in "$@"; do
     case $arg in
         --once) once=1 ;;
+        --no-gui) gui=0 ;;
         --no-build) build_it=0 ;;
-        -h | --help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "demo: unknown option '$arg' (try --help)" >&2; exit 2 ;;
     esac
 done
@@ -47,6 +49,7 @@ fi
 if [ -z "${QARN_DEMO_WALK:-}" ]; then
     walk_args=(--no-build)
     [ "$once" = 0 ] || walk_args+=(--once)
+    [ "$gui" = 1 ] || walk_args+=(--no-gui)
     QARN_DEMO_WALK=1 setsid "$BASH" "$0" "${walk_args[@]}" &
     walk=$!
     trap 'interrupted=1; kill -TERM "$walk" 2>/dev/null || true' INT TERM HUP
@@ -78,6 +81,7 @@ exec 3>&1 4>&2
 work=$(mktemp -d /tmp/qarn-demo.XXXXXX)
 pids=()
 daemon_pid=
+gui_pid=
 # shellcheck disable=SC2317 # only the traps call it
 cleanup() {
     local status=$? pid i
@@ -86,6 +90,14 @@ cleanup() {
     trap '' INT TERM HUP
     trap - EXIT
     printf '\n== Clean-up\n'
+    # The window first, while its daemon still answers: it quits through its own procedure.
+    if [ -n "$gui_pid" ] && kill -0 "$gui_pid" 2>/dev/null; then
+        [ -s "$work/gui.pid" ] && kill -TERM "$(cat "$work/gui.pid")" 2>/dev/null || true
+        for ((i = 0; i < 150; i++)); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
+        kill -KILL -- "-$gui_pid" 2>/dev/null || true
+        wait "$gui_pid" 2>/dev/null || true
+        say "the window has closed"
+    fi
     if [ -n "$daemon_pid" ] && kill -0 "$daemon_pid" 2>/dev/null; then
         kill -TERM "$daemon_pid" 2>/dev/null || true
         for ((i = 0; i < 50; i++)); do kill -0 "$daemon_pid" 2>/dev/null || break; sleep 0.1; done
@@ -149,6 +161,12 @@ for ((i = 0; i < 50; i++)); do [ -S "$sock" ] && break; sleep 0.1; done
 [ -S "$sock" ] || die "the daemon did not open its socket: $(cat "$work/daemon.console")"
 say "pid $daemon_pid, socket $sock, logs in $work/log, clients allowed: $qarnctl"
 daemon_log() { cat "$work"/log/*.qarn-daemon.log 2>/dev/null || true; }
+
+if [ "$gui" = 1 ]; then
+    # shellcheck source=scripts/demo-gui.sh
+    . "$top/scripts/demo-gui.sh"
+    exit $?
+fi
 
 # Request ids count up from 1, as the GUI's daemon link numbers its lines.
 next_id=0

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The README's run command end to end: the demo's whole road once, Ctrl-C while its tunnel is up
-# and while it idles, and its daemon ending by itself; every time it leaves nothing behind and the
-# host's network untouched.
+# The README's run command end to end: the window's road once, the window waiting for Ctrl-C; the
+# qarnctl road (--no-gui) once, Ctrl-C while its tunnel is up and while it idles, and its daemon
+# ending by itself; every time it leaves nothing behind and the host's network untouched.
 set -uo pipefail
 src=${QARN_SOURCE_DIR:?}
 export QARN_BUILD_DIR=${QARN_BUILD_DIR:?}
@@ -71,8 +71,38 @@ check_left_nothing() {
     ok "$what: nothing left behind, the host untouched"
 }
 
-echo "== the whole road once"
+echo "== the window's road once"
 start_demo --once
+wait_demo
+grep -qF "the window answers on its automation channel" "$tmp/out" || { fail "the window did not answer"; show_output; }
+if grep -q '"editPassword"' "$src/src/client/qml/LoginBody.qml" 2>/dev/null; then
+    if [ "$status" = 0 ]; then ok "demo --once (window) ends with 0"; else fail "demo --once (window) ended with $status"; show_output; fi
+    for expected in '"data":"Connected"' "3 packets transmitted, 3 received" '"data":"Disconnected"'; do
+        grep -qF -- "$expected" "$tmp/out" || fail "the window's road lacks: $expected"
+    done
+else
+    # Until the login page is built the road stops, plainly, at the sign-in.
+    grep -qF "its login page is not built" "$tmp/out" || { fail "demo --once (window): $status"; show_output; }
+fi
+# The test bed's password (te st'pa\ss"word) is typed, never shown, on the road.
+grep -qF -- "st'pa" "$tmp/out" && fail "the password is shown in the window's road"
+check_left_nothing "after the window's road"
+
+echo "== the window waits for Ctrl-C"
+start_demo
+if wait_output "Ctrl-C ends the demo"; then
+    grep -q "qarn-uictl --token [0-9a-f]\{32\} list" "$tmp/out" || fail "no qarn-uictl line with the token shown"
+    grep -qF "password" "$tmp/out" || fail "no test account shown"
+    kill -INT -- "-$demo_pid"
+    wait_demo 300
+    grep -qF "the window has closed" "$tmp/out" || fail "the window was not closed"
+    check_left_nothing "after Ctrl-C with the window"
+else
+    fail "the demo with the window did not reach its waiting end"; show_output; wait_demo 1
+fi
+
+echo "== the qarnctl road once"
+start_demo --once --no-gui
 wait_demo
 if [ "$status" = 0 ]; then ok "demo --once ends with 0"; else fail "demo --once ended with $status"; show_output; fi
 # What the user is shown at each step; the demo fails by itself when a step does not work.
@@ -101,7 +131,7 @@ check_left_nothing "after --once"
 for point in "the tunnel is up|Across the tunnel|0" "a ping catches it|qarn-block-ipv6|0.3"; do
     IFS='|' read -r what marker delay <<<"$point"
     echo "== Ctrl-C while $what"
-    start_demo --once
+    start_demo --once --no-gui
     if wait_output "$marker"; then
         sleep "$delay"
         kill -INT -- "-$demo_pid"
@@ -116,7 +146,7 @@ for point in "the tunnel is up|Across the tunnel|0" "a ping catches it|qarn-bloc
 done
 
 echo "== Ctrl-C while the daemon and emulator keep running"
-start_demo
+start_demo --no-gui
 if wait_output "Ctrl-C ends the demo"; then
     grep -q "qarnctl --socket .* '8,firewall all enable killswitch" "$tmp/out" || fail "no qarnctl commands shown"
     kill -INT -- "-$demo_pid"
@@ -127,7 +157,7 @@ else
 fi
 
 echo "== the daemon ends by itself while the demo waits"
-start_demo
+start_demo --no-gui
 if wait_output "Ctrl-C ends the demo"; then
     kill -KILL "$(sed -n 's/^   pid \([0-9]*\), socket .*/\1/p' "$tmp/out")"
     wait_demo 300

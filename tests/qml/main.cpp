@@ -1,16 +1,20 @@
-// The QML test runner: the interface's documents on the real settings and list models, with
-// recording stand-ins for the controller, the engine, the kill switch, the tray and the script object.
-#include "app/qmlregistrations.h"
+// The QML test runner: the interface's documents on the real settings, list models and statistics,
+// with recording stand-ins for the controller, the engine, the kill switch, the tray and the script
+// object.
 #include "api/addonlistmodel.h"
 #include "api/datacenterlistmodel.h"
 #include "api/serverlistreader.h"
 #include "api/userinfo.h"
+#include "app/qmlregistrations.h"
 #include "fakes/fakeqarn.h"
 #include "fakes/fakeqmlapp.h"
+#include "fixtures.h"
 #include "foundation/settings/settings.h"
+#include "foundation/utils.h"
 #include "support/tempxdghome.h"
 #include "vpn/statistic.h"
 
+#include <QDir>
 #include <QObject>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -87,6 +91,8 @@ public slots:
     void applicationAvailable()
     {
         m_home = std::make_unique<TempXdgHome>();
+        // The statistics keep their history there, as in the program.
+        QDir().mkpath(Qarnet::Utils::GetAppDataLocation());
         Qarnet::registerQarnQmlTypes();
     }
 
@@ -100,7 +106,13 @@ public slots:
         auto* settings = new Qarnet::Qarn::Settings();
         settings->setParent(owner);
         context->setContextProperty(QStringLiteral("clientSettings"), settings);
-        context->setContextProperty(QStringLiteral("statistic"), new Qarnet::Qarn::Statistic(owner));
+        // `traffic` drives the statistics: their clock and the tunnel's byte counts.
+        auto* traffic = new Qarnet::Test::TrafficDriver(owner);
+        auto* statistic = new Qarnet::Qarn::Statistic(owner, traffic->clock());
+        statistic->onQarnManager(traffic->manager());
+        context->setContextProperty(QStringLiteral("traffic"), traffic);
+        context->setContextProperty(QStringLiteral("statistic"), statistic);
+        // `catalogue` feeds the list models again (`load(admin, slug)`, `ping(answers)`).
         auto* locations = new Qarnet::DataCenterListModel(false, owner);
         auto* servers = new Qarnet::DataCenterListModel(true, owner);
         auto* addons = new Qarnet::AddonListModel(owner);
@@ -108,6 +120,12 @@ public slots:
         context->setContextProperty(QStringLiteral("serverListModel"), servers);
         context->setContextProperty(QStringLiteral("addonListModel"), addons);
         installCatalogueFixture(context, locations, servers, addons, settings, owner);
+        context->setContextProperty(
+            QStringLiteral("catalogue"),
+            new Qarnet::Test::CatalogueFixture(QStringLiteral(QARN_QML_FIXTURES "/servers.json"), locations,
+                                               servers, addons, owner));
+        // Screenshots for review go below the build folder, one folder per area.
+        context->setContextProperty(QStringLiteral("artifactsDir"), QStringLiteral(QARN_QML_ARTIFACTS));
         for (const auto& [name, file] :
              {std::pair{"trayIcon", "FakeTrayIcon.qml"}, std::pair{"killSwitch", "FakeKillSwitch.qml"},
               std::pair{"application", "FakeApplication.qml"}}) {

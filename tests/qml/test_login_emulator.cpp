@@ -231,7 +231,9 @@ void TestLoginEmulator::expiredAccountReachesRenewal()
     QVERIFY(rig.signIn("qarn-expired", "expired-pass"));
     QVERIFY(report.count() == 1 || report.wait(kWaitMs));
     QVERIFY(!rig.loginPage->property("visible").toBool());
-    QVERIFY(rig.renewalPage->property("expired").toBool());
+    // Expired by the pages' rule: no days, and minutes not above the gap.
+    QCOMPARE(report.first().at(0).toUInt(), 0u);
+    QVERIFY(report.first().at(1).toInt() <= rig.app->expireGapMins());
 
     QObject* renewed = rig.item(rig.renewalPage.get(), "btnRenewed");
     QMetaObject::invokeMethod(renewed, "clicked");
@@ -239,8 +241,8 @@ void TestLoginEmulator::expiredAccountReachesRenewal()
     QVERIFY(report.wait(kWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(renewed->property("enabled").toBool(), kWaitMs);
     QCOMPARE(recordedLogins(), (QStringList{"qarn-expired", "qarn-expired"}));
-    // Still expired: the view stays on the renewal page, the login page stays hidden.
-    QVERIFY(rig.renewalPage->property("expired").toBool());
+    // Still refused: the login page stays hidden, the view on the renewal page.
+    QCOMPARE(report.last().at(0).toUInt(), 0u);
     QVERIFY(!rig.loginPage->property("visible").toBool());
 }
 

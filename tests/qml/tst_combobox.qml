@@ -144,12 +144,20 @@ Item {
         }
 
         function test_englishCatalogue() {
-            if (qsTranslate("QarnComboBox", "Choose the best server automatically")
-                    === "Choose the best server automatically")
-                skip("the runner has not installed the English catalogue")
-            const combo = createTemporaryObject(locationsComponent, root, { comboBoxRole: 2 })
-            clientSettings.addon = 2
-            compare(combo.processText("Choose the best server automatically"), "Best exit server automatically")
+            // An empty catalogue does not load: skipped until the catalogues hold the drop-down's texts.
+            if (!qmlApp.installCatalogue("en"))
+                skip("the bundle's English catalogue is empty")
+            try {
+                if (qsTranslate("QarnComboBox", "Choose the best exit server automatically")
+                        === "Choose the best exit server automatically")
+                    skip("the English catalogue holds no drop-down texts yet")
+                const combo = createTemporaryObject(locationsComponent, root, { comboBoxRole: 2 })
+                clientSettings.addon = 2
+                compare(combo.processText("Choose the best server automatically"), "Best exit server automatically")
+                compare(combo.processText("___ Sweden"), "Best exit server in Sweden")
+            } finally {
+                qmlApp.removeCatalogues()
+            }
         }
 
         // Mode 1 matches the model text in any case, not the shown text.

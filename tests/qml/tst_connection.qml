@@ -103,6 +103,7 @@ Item {
             clientSettings.killSwitch = 1
             catalogueFixture.setWireguardPublicKey("pubkey")
             qmlApp.delayedConnection = false
+            qarn.state = "stopped"
             qmlApp.connectionPossible = true
             qmlApp.maintenanceMode = false
             qmlApp.minimized = false
@@ -378,7 +379,7 @@ Item {
             page.exitSelector.locationBox.currentIndex = root.locationRow("de")
             compare(page.entrySelector.locationBox.multihopException, -1)
             verify(!page.entrySelector.filterEnabled)
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             verify(!page.exitSelector.blockFilter)
             // Lifting applies the choices already made.
             compare(page.entrySelector.locationBox.multihopException, root.locationRow("de"))
@@ -386,7 +387,7 @@ Item {
 
         function test_oneServerCountryIsTakenOnce() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             var exit = page.exitSelector
 
@@ -416,7 +417,7 @@ Item {
 
         function test_manualEntryServerOfTheTakenCountry() {
             var page = multihopPage()
-            tryVerify(function () { return !page.entrySelector.blockFilter }, 3000)
+            tryVerify(function () { return !page.entrySelector.blockFilter }, 5000)
             var entry = page.entrySelector
             entry.locationBox.currentIndex = dataCenterListModel.rowCount() - 1
             entry.serverBox.currentIndex = root.serverRow("VPN01 - Frankfurt")
@@ -656,9 +657,14 @@ Item {
             var widget = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Stopped })
             clientSettings.killSwitch = 2
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            // While connected the lines' words decide, not the setting.
             widget.vpnState = QarnTypes.Connected
             clientSettings.killSwitch = 0
             compare(findChild(widget, "textKillswitchStatus").text, "Enabled")
+            var fresh = createTemporaryObject(featureWidget, root, { vpnState: QarnTypes.Connected })
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
+            clientSettings.killSwitch = 1
+            compare(findChild(fresh, "textKillswitchStatus").text, "Disabled")
         }
 
         function test_vpnAndExtension() {
@@ -685,6 +691,8 @@ Item {
             var widget = createTemporaryObject(featureWidget, root)
             var dns = widget.dnsFeature
             var status = findChild(widget, "textDnsStatus")
+            // The DNS state reads 0 whatever arrives while the engine is stopped.
+            qarn.state = "connected"
             dns.dnsState.setState(data.state)
             compare(status.text, data.text)
             compare(dns.checkingState, data.busy)

@@ -533,6 +533,20 @@ TestCase {
         compare(connectionCalls(), ["disconnectFromVpn(false)"])
     }
 
+    // The keychain's credentials sign in with no click, once; none leaves the form to the user.
+    function test_storedSignIn() {
+        item("loginPage").visible = true
+        qmlApp.clearCalls()
+        qmlApp.credentialsDataReaded("", "")
+        compare(qmlApp.callsOf("login").length, 0)
+        qmlApp.setAnswer("userName", "alice")
+        qmlApp.setAnswer("password", "pw")
+        qmlApp.credentialsDataReaded("alice", "pw")
+        compare(qmlApp.callsOf("login").map(c => c.args), [["alice", "pw"]])
+        qmlApp.setAnswer("userName", "")
+        qmlApp.setAnswer("password", "")
+    }
+
     function test_baseObjects() {
         compare(main.baseObjects.length, 11)
         compare(main.baseObjects[0], main)

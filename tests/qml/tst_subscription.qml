@@ -1,8 +1,8 @@
 import QtQuick
 import QtTest
 
-// The subscription reports: the expired rule, the expires-soon announcement, the renewal button,
-// and the subscription line of the support page.
+// The subscription reports as the pages show them: the subscription line of the support page, and
+// the renewal page's button and link (the popup and the page choice are the root document's).
 TestCase {
     id: testCase
     name: "Subscription"
@@ -15,7 +15,6 @@ TestCase {
     property var renewal: null
     property var support: null
 
-    SignalSpy { id: soonSpy; signalName: "expiresSoon" }
     SignalSpy { id: renewedSpy; signalName: "buttonClicked" }
 
     function grab(item, area, name) {
@@ -40,8 +39,6 @@ TestCase {
         qmlApp.maintenanceMode = false
         renewal = create("qrc:/qml/RenewSubscriptionPage.qml")
         support = create("qrc:/qml/SupportPage.qml")
-        soonSpy.clear()
-        soonSpy.target = renewal
         renewedSpy.clear()
         renewedSpy.target = renewal
         qmlApp.clearCalls()
@@ -52,40 +49,26 @@ TestCase {
     }
 
     function test_beforeTheFirstReport() {
-        compare(renewal.daysLeft, -1)
-        compare(renewal.preciseMinsLeft, -1)
-        verify(!renewal.expired)
         compare(line(), " - ")
     }
 
-    // One report after another, as the controller sends them.
     function test_reports_data() {
         return [
-            { tag: "0 days 11 minutes", days: 0, mins: 11, recurring: false, expired: false, soon: true,
-              line: "Subscription: 0 days" },
-            { tag: "0 days 10 minutes", days: 0, mins: 10, recurring: false, expired: true, soon: false,
-              line: "No active subscription - <a" },
-            { tag: "no expiry", days: 0, mins: 0, recurring: true, expired: true, soon: false,
-              line: "No active subscription - <a" },
-            { tag: "3 days, renews", days: 3, mins: 0, recurring: true, expired: false, soon: false,
-              line: "Subscription: 3 days" },
-            { tag: "7 days, ends", days: 7, mins: 0, recurring: false, expired: false, soon: true,
-              line: "Subscription: 7 days" },
-            { tag: "8 days, ends", days: 8, mins: 0, recurring: false, expired: false, soon: false,
-              line: "Subscription: 8 days" },
+            { tag: "0 days 11 minutes", days: 0, mins: 11, line: "Subscription: 0 days" },
+            { tag: "0 days 10 minutes", days: 0, mins: 10, line: "No active subscription - <a" },
+            { tag: "no expiry", days: 0, mins: 0, line: "No active subscription - <a" },
+            { tag: "3 days", days: 3, mins: 0, line: "Subscription: 3 days" },
         ]
     }
 
     function test_reports(data) {
-        for (let round = 1; round <= 2; ++round) {
-            qmlApp.subscriptionDaysLeft(data.days, data.mins, data.recurring)
-            compare(renewal.expired, data.expired)
-            // Announced on every report, not once.
-            compare(soonSpy.count, data.soon ? round : 0)
-            verify(line().startsWith(data.line), line())
-        }
-        if (data.soon)
-            compare(soonSpy.signalArguments[0][0], data.days)
+        qmlApp.subscriptionDaysLeft(data.days, data.mins, false)
+        verify(line().startsWith(data.line), line())
+        // Each report replaces the line, back and forth.
+        qmlApp.subscriptionDaysLeft(30, 0, true)
+        compare(line(), "Subscription: 30 days")
+        qmlApp.subscriptionDaysLeft(data.days, data.mins, true)
+        verify(line().startsWith(data.line), line())
     }
 
     function test_lineInMaintenance() {

@@ -152,6 +152,15 @@ Item {
                 filterMode: 1
                 placeholderText: "Search for country..."
             }
+            QarnComboBox {
+                id: servers
+                width: 240
+                model: serverListModel
+                extendedMode: true
+                searchTextArea: true
+                filterMode: 2
+                placeholderText: "Search for country or region..."
+            }
             LogoImage {
                 bigImage: false
             }
@@ -199,13 +208,15 @@ Item {
                                                                                 "slug": c[0],
                                                                                 "ping_address": "10.0." + i + ".1",
                                                                                 "pools": [],
-                                                                                "servers": [{ "ip": "10.0." + i + ".1", "name": "VPN0" + i + "-" + c[0], "online": true, "load": 10 }]
+                                                                                "servers": [{ "ip": "10.0." + i + ".1", "name": "VPN0" + i + "-" + c[0], "online": true, "load": 10 },
+                                                                                    { "ip": "10.0." + i + ".2", "name": "VPN1" + i + "-" + c[0], "online": false, "load": 0 }]
                                                                             }))
                                   })
         }
 
         function initTestCase() {
             verify(qmlApp.loadCatalogue(dataCenterListModel, catalogue()))
+            verify(qmlApp.loadCatalogue(serverListModel, catalogue()))
         }
 
         function cleanupTestCase() {
@@ -256,6 +267,13 @@ Item {
                 shoot("combobox-open" + suffix)
                 combo.popup.close()
                 tryVerify(() => !combo.popup.visible)
+
+                servers.currentIndex = 1
+                servers.popup.open()
+                tryVerify(() => servers.popup.opened)
+                shoot("serverlist-open" + suffix)
+                servers.popup.close()
+                tryVerify(() => !servers.popup.visible)
 
                 field.text = "select me"
                 field.forceActiveFocus()

@@ -3,8 +3,13 @@
 # so keychain tests use a real Secret Service and never the user's own. The keyring daemon
 # outlives its bus, so it is ended with the command.
 set -euo pipefail
-home=$(mktemp -d /tmp/qarn-home.XXXXXX)
-trap 'rm -rf "$home"' EXIT
+# QARN_SESSION_HOME names a home to use (and keep) instead of a new one that goes with the run.
+if [ -n "${QARN_SESSION_HOME:-}" ]; then
+    home=$QARN_SESSION_HOME
+else
+    home=$(mktemp -d /tmp/qarn-home.XXXXXX)
+    trap 'rm -rf "$home"' EXIT
+fi
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
        XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 0700 "$XDG_RUNTIME_DIR"

@@ -17,6 +17,11 @@ QarnPopup {
     property alias messageObjectName: messageLabel.objectName
     property alias buttonObjectName: button.objectName
 
+    // The icon font's glyph for an icon name (the name itself while the font has no lookup).
+    function glyph(name) {
+        return typeof FontFactory.icon === "function" ? FontFactory.icon(name) : name
+    }
+
     signal buttonClicked()
 
     function showPopup() {
@@ -66,7 +71,7 @@ QarnPopup {
                     font.family: FontFactory.awesomeSolid ? FontFactory.awesomeSolid.name : ""
                     font.pixelSize: 40
                     color: popup.goodStatus ? "#9ac81d" : "#ec7474"
-                    text: popup.goodStatus ? "check" : "times"
+                    text: popup.glyph(popup.goodStatus ? "check" : "times")
                 }
             }
 

@@ -9,10 +9,13 @@ Item {
 
     property int vpnState: typeof mainWindow !== "undefined" && mainWindow.vpnState !== undefined
                            ? mainWindow.vpnState : QarnTypes.Stopped
-    property int killSwitchIndex: clientSettings.killSwitch === 2 ? 1 : 0
+    // Set once at creation, then only by the rules below (no binding to the setting).
+    property int killSwitchIndex: 0
     property alias dnsFeature: dnsFeature
 
     height: 60
+
+    Component.onCompleted: killSwitchIndex = clientSettings.killSwitch === 2 ? 1 : 0
 
     function _indexFromSettings() {
         switch (clientSettings.killSwitch) {

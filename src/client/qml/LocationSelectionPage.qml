@@ -49,6 +49,8 @@ Item {
         var row = _addonRowFor(clientSettings.addon)
         if (addonBox.currentIndex !== row)
             addonBox.currentIndex = row
+        else if (addonListModel.userData(row) !== clientSettings.addon)
+            _onAddonIndex() // a rebuild already left the fallback row current: store it
         else
             _updateMultihop()
     }

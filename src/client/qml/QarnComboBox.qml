@@ -49,6 +49,9 @@ ComboBox {
     property var _selectableFlags: []
     property var _rootAbove: []
     property bool _rowInfoValid: false
+    // Lower-case row texts, filled as the search reads them and dropped on every model change.
+    property var _lowerFeatured: []
+    property var _lowerText: []
 
     function close() {
         popup.close()
@@ -97,6 +100,15 @@ ComboBox {
         if (model && typeof model.featuredText === "function")
             return model.featuredText(index)
         return textAt(index)
+    }
+
+    function _textLower(index) {
+        let text = _lowerText[index]
+        if (text === undefined) {
+            text = textAt(index).toLowerCase()
+            _lowerText[index] = text
+        }
+        return text
     }
 
     function _flagOf(index) {
@@ -167,26 +179,6 @@ ComboBox {
         return true
     }
 
-    // Mode 2: a data-centre row passes on its text without the ping; a server row on its own
-    // text or on its data-centre row's, so a country or a city keeps all of its servers.
-    function _serverRowPasses(index, search, ping, known, shortenedCache) {
-        const shortened = root => {
-            if (shortenedCache[root] === undefined)
-                shortenedCache[root] = _featured(root).toLowerCase().replace(ping, "")
-            return shortenedCache[root]
-        }
-        if (_rootFlags[index]) {
-            const text = shortened(index)
-            if (_learnCity(text, known))
-                known.__changed = true
-            return text.includes(search)
-        }
-        if (_featured(index).toLowerCase().includes(search))
-            return true
-        const root = _rootAbove[index]
-        return root >= 0 && shortened(root).includes(search)
-    }
-
     function _applyFilter() {
         const n = rows.items.count
         if (n === 0)
@@ -194,24 +186,55 @@ ComboBox {
         const search = filterText.toLowerCase()
         const pass = new Array(n)
         if (filterMode === 2 && search !== "") {
+            // A data-centre row passes on its text without the ping; a server row on its own text
+            // or on its data-centre row's, so a country or a city keeps all of its servers.
+            // Locals throughout: this runs over every row on every keystroke.
             _rowInfo()
+            const roots = _rootFlags
+            const above = _rootAbove
+            const lower = _lowerFeatured
+            const exception = multihopException
             const ping = _pingPattern()
             const known = Object.assign({}, cities)
-            const cache = []
-            for (let i = 0; i < n; ++i)
-                pass[i] = i !== multihopException && _serverRowPasses(i, search, ping, known, cache)
-            if (known.__changed) {
-                delete known.__changed
-                cities = known
+            let learned = false
+            const shortened = []
+            const featuredLower = i => {
+                let text = lower[i]
+                if (text === undefined) {
+                    text = _featured(i).toLowerCase()
+                    lower[i] = text
+                }
+                return text
             }
-        } else {
+            const shortOf = i => {
+                let text = shortened[i]
+                if (text === undefined) {
+                    text = featuredLower(i).replace(ping, "")
+                    shortened[i] = text
+                    learned = _learnCity(text, known) || learned
+                }
+                return text
+            }
             for (let i = 0; i < n; ++i) {
-                if (filterMode === 0)
-                    pass[i] = true
-                else if (filterMode === 1)
-                    pass[i] = i !== multihopException && textAt(i).toLowerCase().includes(search)
+                if (i === exception)
+                    pass[i] = false
+                else if (roots[i])
+                    pass[i] = shortOf(i).includes(search)
                 else
-                    pass[i] = i !== multihopException
+                    pass[i] = featuredLower(i).includes(search) || (above[i] >= 0 && shortOf(above[i]).includes(search))
+            }
+            if (learned)
+                cities = known
+        } else {
+            const mode = filterMode
+            const exception = multihopException
+            for (let i = 0; i < n; ++i) {
+                if (mode === 0)
+                    pass[i] = true
+                else if (mode === 1)
+                    pass[i] = i !== exception && _textLower(i).includes(search)
+                else
+                    pass[i] = i !== exception
             }
         }
         // Group changes in runs: one call per stretch of rows, not one per row.
@@ -246,20 +269,13 @@ ComboBox {
         popup.close()
     }
 
-    // The next shown, selectable row after (step 1) or before (step -1) a model row.
+    // The next shown, selectable row after (step 1) or before (step -1) a model row; from -1, the
+    // first or the last such row.
     function _neighbour(from, step) {
-        const shownCount = shown.count
-        if (shownCount === 0)
-            return -1
-        let position
-        if (from >= 0 && _isShown(from))
-            position = rows.items.get(from).shownIndex + step
-        else
-            position = step > 0 ? 0 : shownCount - 1
-        for (; position >= 0 && position < shownCount; position += step) {
-            const index = shown.get(position).itemsIndex
-            if (_canSelect(index))
-                return index
+        const n = rows.items.count
+        for (let i = from >= 0 ? from + step : (step > 0 ? 0 : n - 1); i >= 0 && i < n; i += step) {
+            if (_isShown(i) && _canSelect(i))
+                return i
         }
         return -1
     }
@@ -299,6 +315,8 @@ ComboBox {
 
     function _modelChanged() {
         _rowInfoValid = false
+        _lowerFeatured = []
+        _lowerText = []
         ++_revision
         Qt.callLater(_applyFilter)
     }
@@ -418,6 +436,8 @@ ComboBox {
                 anchors.verticalCenter: parent.verticalCenter
                 text: control.processText(model[control.textRole] !== undefined ? model[control.textRole]
                                                                                   : modelData)
+                // Catalogue texts are shown as they are, never read as markup.
+                textFormat: Text.PlainText
                 elide: Text.ElideRight
                 font.family: row.selectable ? UI.fontFamily : UI.boldFontFamily
                 font.bold: !row.selectable && UI.boldFont
@@ -462,6 +482,7 @@ ComboBox {
             anchors.rightMargin: controlFlag.visible ? 8 : 0
             anchors.verticalCenter: parent.verticalCenter
             text: control.displayText
+            textFormat: Text.PlainText
             elide: Text.ElideRight
             font: control.font
             color: UI.defaultFontColor

@@ -7,23 +7,13 @@ Item {
     id: renewPage
 
     signal buttonClicked()
-    // Non-renewing subscriptions that end within a week, on every report.
-    signal expiresSoon(int daysLeft)
 
-    // The last subscription report; -1 until the first.
-    property int daysLeft: -1
-    property int preciseMinsLeft: -1
-    readonly property bool expired: daysLeft === 0 && preciseMinsLeft <= qmlApp.expireGapMins()
-
+    // Every report, the answer to the button's check included, makes the button usable again.
     Connections {
         target: qmlApp
         function onSubscriptionDaysLeft(daysLeft, preciseMinsLeft, recurring) {
-            renewPage.daysLeft = daysLeft
-            renewPage.preciseMinsLeft = preciseMinsLeft
             btnRenewed.enabled = true
             btnRenewed.busy = false
-            if (!renewPage.expired && !recurring && daysLeft <= 7)
-                renewPage.expiresSoon(daysLeft)
         }
     }
 

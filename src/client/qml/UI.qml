@@ -19,8 +19,11 @@ QtObject {
     readonly property color borderSelectedColor: "#9fd4ff"
     readonly property color overlayColor: "#aa000000"
     readonly property color footerFontColor: "grey"
-    readonly property string fontFamily: FontFactory.robotoRegular.name
-    readonly property string boldFontFamily: FontFactory.robotoMedium.name
+    // A font that failed to load leaves the family empty, which some font setups turn into a serif.
+    readonly property string fontFamily: FontFactory.robotoRegular.name !== "" ? FontFactory.robotoRegular.name
+                                                                              : Qt.application.font.family
+    readonly property string boldFontFamily: FontFactory.robotoMedium.name !== "" ? FontFactory.robotoMedium.name
+                                                                                 : Qt.application.font.family
     readonly property bool unix: qmlApp.runningOnUnix()
     // Texts in the medium font also set the bold flag where it is true, and always DemiBold.
     readonly property bool boldFont: unix

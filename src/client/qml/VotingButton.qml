@@ -38,7 +38,7 @@ Item {
             font.family: FontFactory.awesomeSolid.name
             font.pixelSize: 14
             color: voteButton.highlighted ? "white" : voteButton.voteColor
-            text: voteButton.good ? "thumbs-up" : "thumbs-down"
+            text: FontFactory.icon(voteButton.good ? "thumbs-up" : "thumbs-down")
         }
         Label {
             objectName: "btnVoteGood"

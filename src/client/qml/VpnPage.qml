@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QARN 1.0
+import "ChartsData.js" as ChartsData
 
 // The connected page: live speed, the server and addresses, Disconnect and Reconnect.
 Item {
@@ -9,8 +10,9 @@ Item {
     property bool multihopMode: false
     property int vpnState: typeof mainWindow !== "undefined" && mainWindow.vpnState !== undefined
                            ? mainWindow.vpnState : QarnTypes.Stopped
-    // The selected tab of the window (0 is this tab); set by the root document.
-    property int selectedTab: 0
+    // The selected tab of the window (0 is this tab): the root document's tab bar.
+    property int selectedTab: typeof tabWidget !== "undefined" && tabWidget.selectedIndex !== undefined
+                              ? tabWidget.selectedIndex : 0
     readonly property bool chartLive: !qmlApp.minimized && selectedTab === 0
                                       && vpnState !== QarnTypes.Stopped
     readonly property var chart: chartLoader.item
@@ -19,8 +21,17 @@ Item {
     signal reconnectToVpnClicked()
 
     function _resetSpeed() {
-        speedDown.text = statistic.toMbitPerSec(0)
-        speedUp.text = statistic.toMbitPerSec(0)
+        speedRow.setData(statistic.toMbitPerSec(0), statistic.toMbitPerSec(0))
+    }
+
+    function _showSpeed(downSpeed, upSpeed) {
+        speedRow.setData(statistic.toMbitPerSec(downSpeed), statistic.toMbitPerSec(upSpeed))
+        if (!chart)
+            return
+        var speed = statistic.latest10MinSpeed
+        chart.updateData(speed["input"], speed["output"])
+        if (chartLive)
+            chart.updateChart()
     }
 
     onVisibleChanged: {
@@ -32,13 +43,10 @@ Item {
         // The first value of the binding is no change of state.
         if (!_completed)
             return
-        if (vpnState === QarnTypes.Connected) {
+        if (vpnState === QarnTypes.Connected)
             qmlApp.startCounterTimer(false)
-            _resetSpeed()
-        } else if (vpnState === QarnTypes.Stopped) {
+        else if (vpnState === QarnTypes.Stopped)
             qmlApp.stopCounterTimer()
-            _resetSpeed()
-        }
     }
     Component.onCompleted: {
         _completed = true
@@ -47,48 +55,17 @@ Item {
             chartLoader.active = true
     }
 
-    Connections {
-        target: statistic
-        function onCurrentSpeed(downSpeed, upSpeed) {
-            speedDown.text = statistic.toMbitPerSec(downSpeed)
-            speedUp.text = statistic.toMbitPerSec(upSpeed)
-            if (!page.chart)
-                return
-            var speed = statistic.latest10MinSpeed
-            page.chart.updateData(speed["input"], speed["output"])
-            if (page.chartLive)
-                page.chart.updateChart()
-        }
-    }
-
-    Row {
+    StatisticsDataRow {
         id: speedRow
         anchors.top: parent.top
         anchors.topMargin: 35
-        anchors.horizontalCenter: parent.horizontalCenter
-        spacing: 5
-
-        QarnLabel {
-            font.family: FontFactory.awesomeSolid.name
-            color: "#81b000"
-            text: FontFactory.icon("arrow-down")
-        }
-        QarnLabel {
-            id: speedDown
-            objectName: "textSpeedDown"
-            color: "#81b000"
-        }
-        Item { width: 10; height: 1 }
-        QarnLabel {
-            font.family: FontFactory.awesomeSolid.name
-            color: "#4d9cdc"
-            text: FontFactory.icon("arrow-up")
-        }
-        QarnLabel {
-            id: speedUp
-            objectName: "textSpeedUp"
-            color: "#4d9cdc"
-        }
+        width: parent.width
+        receivedObjectName: "textSpeedDown"
+        sentObjectName: "textSpeedUp"
+        vpnState: page.vpnState
+        onConnectedToVpn: page._resetSpeed()
+        onDisconnectedFromVpn: page._resetSpeed()
+        onCurrentSpeed: function (downSpeed, upSpeed) { page._showSpeed(downSpeed, upSpeed) }
     }
 
     Loader {
@@ -101,8 +78,10 @@ Item {
         height: 315
         active: false
         sourceComponent: CanvasChart {
-            chartOptions: ({ chartId: "vpnconnection", scaleSteps: 5 })
-            dataLength: 600
+            objectName: "chartSpeed"
+            chartOptions: ChartsData.chartOptions("vpnconnection")
+            chartData: ChartsData.chartData("vpnconnection")
+            dataLength: ChartsData.defaults.datasetThreeLength
             scaleRatio: 125000
         }
     }
@@ -124,7 +103,7 @@ Item {
                 height: parent.height
 
                 Image {
-                    objectName: "imageServerFlag"
+                    objectName: "panelServerFlag"
                     anchors.centerIn: parent
                     width: 60
                     height: 60

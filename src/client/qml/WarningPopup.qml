@@ -18,6 +18,11 @@ QarnPopup {
     property alias firstButtonObjectName: firstButton.objectName
     property alias secondButtonObjectName: secondButton.objectName
 
+    // The icon font's glyph for an icon name (the name itself while the font has no lookup).
+    function glyph(name) {
+        return typeof FontFactory.icon === "function" ? FontFactory.icon(name) : name
+    }
+
     signal closeButtonClicked()
     signal secondaryButtonClicked()
     signal linkActivated(string link)
@@ -57,7 +62,7 @@ QarnPopup {
                     font.family: FontFactory.awesomeSolid ? FontFactory.awesomeSolid.name : ""
                     font.pixelSize: 40
                     color: parent.border.color
-                    text: popup.critical ? "times" : "info"
+                    text: popup.glyph(popup.critical ? "times" : "info")
                 }
             }
 

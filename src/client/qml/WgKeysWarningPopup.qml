@@ -13,6 +13,11 @@ QarnPopup {
     property alias firstButtonText: firstButton.text
     property alias secondButtonText: secondButton.text
 
+    // The icon font's glyph for an icon name (the name itself while the font has no lookup).
+    function glyph(name) {
+        return typeof FontFactory.icon === "function" ? FontFactory.icon(name) : name
+    }
+
     signal closeButtonClicked()
     signal secondaryButtonClicked()
     signal linkActivated(string link)
@@ -47,7 +52,7 @@ QarnPopup {
                     font.family: FontFactory.awesomeSolid ? FontFactory.awesomeSolid.name : ""
                     font.pixelSize: 40
                     color: parent.border.color
-                    text: "info"
+                    text: popup.glyph("info")
                 }
             }
 

@@ -190,6 +190,18 @@ Item {
         }
     }
 
+    // Stored sign-in while the login page cannot do it itself (a page without its userName): the
+    // program signs in with the keychain's credentials as before.
+    Connections {
+        target: qmlApp
+        enabled: loginPage.userName === undefined
+        ignoreUnknownSignals: true
+        function onCredentialsDataReaded(userName, password) {
+            if (userName !== "")
+                qmlApp.login(userName, password)
+        }
+    }
+
     Connections {
         target: typeof killSwitch !== "undefined" ? killSwitch : null
         ignoreUnknownSignals: true
@@ -362,6 +374,7 @@ Item {
                 width: parent.width
                 height: mainWindow.pageHeight - connectionColumn.topPadding - featureWidget.height
                 visible: mainWindow.vpnState === QarnTypes.Connected
+                selectedTab: tabWidget.selectedIndex
                 onDisconnectFromVpnClicked: mainWindow.disconnectButtonHandler()
                 onReconnectToVpnClicked: mainWindow.reconnectButtonHandler()
             }

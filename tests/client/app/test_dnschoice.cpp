@@ -1,12 +1,14 @@
 // The controller on the real root document: the DNS lists it reads on connect come from the one
 // DNS choice model the settings change, and a new engine finds the stored choice again.
 #include "app/qmlapp.h"
+#include "app/scriptapp.h"
 #include "foundation/ipc/daemonproxyipc.h"
 #include "foundation/settings/settings.h"
 #include "qarn/buildconfig.h"
 #include "support/logcapture.h"
 #include "support/standintransport.h"
 #include "support/tempxdghome.h"
+#include "vpn/statistic.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -29,7 +31,9 @@ struct Controller
 {
     Controller()
         : transport(std::make_shared<Test::StandInTransport>()),
-          proxy(transport, nullptr), objects{{"clientSettings", &settings}, {"trayIcon", &tray}},
+          proxy(transport, nullptr),
+          objects{{"clientSettings", &settings}, {"trayIcon", &tray}, {"statistic", &statistic},
+                  {"application", &script}},
           app(&proxy, objects, false), widget(app.quickWidget())
     {
     }
@@ -41,6 +45,8 @@ struct Controller
     Utils::DaemonProxyIPC proxy;
     Qarn::Settings settings;
     QObject tray; // of another type: the document must cope
+    Qarn::Statistic statistic;
+    ScriptApp script;
     QHash<QString, QObject*> objects;
     QmlApp app;
     std::unique_ptr<QQuickWidget> widget;

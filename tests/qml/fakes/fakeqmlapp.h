@@ -5,11 +5,13 @@
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTranslator>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -68,6 +70,27 @@ public:
         }
         rows->requestToUpdate(api.dataCenterList(), admin, QString());
         return true;
+    }
+    // Installs the bundle's catalogue of a language (":/translations/project_<language>.qm") over the
+    // source texts, as the program does at start-up; removeCatalogues() takes them all out again.
+    Q_INVOKABLE bool installCatalogue(const QString& language)
+    {
+        auto* translator = new QTranslator(this);
+        if (!translator->load(QStringLiteral(":/translations/project_%1.qm").arg(language)) ||
+            !QCoreApplication::installTranslator(translator)) {
+            delete translator;
+            return false;
+        }
+        m_translators.append(translator);
+        return true;
+    }
+    Q_INVOKABLE void removeCatalogues()
+    {
+        for (QTranslator* translator : std::as_const(m_translators)) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        m_translators.clear();
     }
     // The folder for a test's screenshots, build/test-artifacts/<area>, made when missing.
     Q_INVOKABLE QString artifactDir(const QString& area)
@@ -200,6 +223,7 @@ private:
         return m_answers.value(QString::fromLatin1(name), fallback);
     }
 
+    QList<QTranslator*> m_translators;
     QVariantList m_calls;
     QVariantMap m_answers;
     QString m_protocolName = QStringLiteral("WireGuard");

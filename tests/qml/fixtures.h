@@ -1,0 +1,154 @@
+// What the runner feeds the real models and statistics with: a small catalogue in the web API's
+// form, and a tunnel whose byte counts and clock the tests drive.
+#pragma once
+
+#include "api/addonlistmodel.h"
+#include "api/datacenterlistmodel.h"
+#include "api/serverlistreader.h"
+#include "api/userinfo.h"
+#include "fakemanager.h"
+#include "vpn/statistic.h"
+
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+namespace Qarnet::Test {
+
+// The catalogue of fixtures/servers.json: Sweden with two servers in Stockholm (one offline), the
+// USA with one in New York; plus the administrators' test centre with its admin-only server, which
+// the API client adds itself and which only an administrator sees.
+class CatalogueFixture : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool admin READ admin NOTIFY adminChanged)
+
+public:
+    CatalogueFixture(const QString& serversJson, DataCenterListModel* locations, DataCenterListModel* servers,
+                     AddonListModel* addons, QObject* parent = nullptr)
+        : QObject(parent), m_locations(locations), m_servers(servers), m_addons(addons)
+    {
+        QFile file(serversJson);
+        bool success = false;
+        if (!file.open(QIODevice::ReadOnly) ||
+            ServerListReader::read(file.readAll(), false, success, m_catalogue) !=
+                ServerListReader::Result::Read ||
+            !success) {
+            qFatal("cannot read the catalogue fixture %s", qPrintable(serversJson));
+        }
+        DataCenter dev;
+        dev.setPingAddress(QStringLiteral("127.0.20.9"));
+        dev.setCity(QStringLiteral("DEV01"));
+        dev.setCountry(QStringLiteral("SE"), QStringLiteral("Sweden"));
+        dev.setSlug(QStringLiteral("dev01"));
+        dev.setPools({QStringLiteral("dev01.qarn.test")});
+        Server server;
+        server.setOnline(true);
+        server.setIp(QStringLiteral("127.0.20.9"));
+        server.setPtr(QStringLiteral("dev01.qarn.test"));
+        server.setName(QStringLiteral("DEV01 - Test item"));
+        server.setLoad(50);
+        server.setAdminOnly(true);
+        server.setAdminPorts({1194});
+        dev.appendServer(server);
+        m_catalogue.append(dev);
+        load(false);
+        m_addons->requestToUpdate(
+            {{UserInfo::NoAddon, true}, {UserInfo::PublicIpv4, true}, {UserInfo::Multihop, true}});
+    }
+
+    bool admin() const { return m_admin; }
+
+    // Feeds both list models again, as the controller does after a login.
+    Q_INVOKABLE void load(bool admin, const QString& slug = QString())
+    {
+        m_admin = admin;
+        m_locations->requestToUpdate(m_catalogue, admin, slug);
+        m_servers->requestToUpdate(m_catalogue, admin, slug);
+        emit adminChanged();
+    }
+
+    // Ping answers, "address:milliseconds" each, as the ping tool reports them.
+    Q_INVOKABLE void ping(const QStringList& answers)
+    {
+        m_locations->onPingFinished(answers);
+        m_servers->onPingFinished(answers);
+    }
+
+signals:
+    void adminChanged();
+
+private:
+    DataCenterListModel* m_locations;
+    DataCenterListModel* m_servers;
+    AddonListModel* m_addons;
+    DataCenterList m_catalogue;
+    bool m_admin = false;
+};
+
+// The clock of the statistics and a tunnel manager whose byte counts the test chooses. The clock
+// starts at a fixed UTC time, a full minute, so the texts and the minute records are the same on
+// every run.
+class TrafficDriver : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(qint64 now READ now WRITE setNow NOTIFY nowChanged)
+
+public:
+    static constexpr qint64 kStart = 1767225600; // 2026-01-01 00:00:00 UTC
+
+    explicit TrafficDriver(QObject* parent = nullptr)
+        : QObject(parent), m_manager(new FakeManager({}, {}, this))
+    {
+    }
+
+    Qarn::Statistic::Clock clock()
+    {
+        return [this] { return m_now; };
+    }
+    FakeManager* manager() const { return m_manager; }
+
+    qint64 now() const { return m_now; }
+    void setNow(qint64 now)
+    {
+        m_now = now;
+        emit nowChanged();
+    }
+    Q_INVOKABLE void advance(int seconds) { setNow(m_now + seconds); }
+
+    // A session begins with the first byte count of a tunnel that is up.
+    Q_INVOKABLE void startSession()
+    {
+        m_in = 0;
+        m_out = 0;
+        emit m_manager->stateChanged(Qarn::VpnManagerBase::TunnelUp);
+        emit m_manager->bytecountActivated();
+    }
+    // The tunnel program's running totals, as its once-a-second report gives them.
+    Q_INVOKABLE void count(qint64 bytesIn, qint64 bytesOut)
+    {
+        m_in = bytesIn;
+        m_out = bytesOut;
+        emit m_manager->bytecount(bytesIn, bytesOut);
+    }
+    // `seconds` reports, one a second, the totals growing by the given bytes each second.
+    Q_INVOKABLE void feed(int seconds, qint64 inPerSecond, qint64 outPerSecond)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            advance(1);
+            count(m_in + inPerSecond, m_out + outPerSecond);
+        }
+    }
+    Q_INVOKABLE void stopSession() { emit m_manager->stateChanged(Qarn::VpnManagerBase::TunnelDown); }
+
+signals:
+    void nowChanged();
+
+private:
+    FakeManager* m_manager;
+    qint64 m_now = kStart;
+    qint64 m_in = 0;
+    qint64 m_out = 0;
+};
+
+} // namespace Qarnet::Test
