@@ -144,6 +144,27 @@ TestCase {
         compare(sw.checked, false)
     }
 
+    // A long (German-length) name wraps inside its row, left of the switch and the help mark.
+    function test_longNamesWrap() {
+        const general = page.body.generalView
+        const rows = general.rows.slice()
+        rows[2] = Object.assign({}, rows[2], { name: "Beim Start des Clients automatisch mit QARN verbinden, "
+                                              + "auch wenn das Netzwerk noch nicht bereit ist" })
+        general.rows = rows
+        waitForRendering(page)
+        const sw = general.switchItems[2]
+        const row = sw.parent
+        let label = null
+        for (let i = 0; i < row.children.length; ++i) {
+            if (row.children[i].text === rows[2].name)
+                label = row.children[i]
+        }
+        verify(label)
+        verify(label.lineCount > 1, "wrapped")
+        verify(label.x + label.width <= sw.x, "ends left of the switch")
+        verify(row.height >= label.y + label.height, "the row grows with its name")
+    }
+
     function test_maintenanceDisablesProviderRows() {
         qmlApp.maintenanceMode = true
         verify(!switchOf("cbUseIPv6").parent.enabled)
@@ -278,7 +299,7 @@ TestCase {
         verify(item("btnAddDNS").visible)
 
         mouseClick(item("btnAddDNS"))
-        const popup = page.body.parametersView._popup
+        const popup = page.body.parametersView._dnsPopup()
         tryVerify(() => popup.opened)
         const ok = popup.contentItem.children.length ? findChild(popup.contentItem, "btnApplyDNSAdd") : null
         verify(ok && !ok.enabled)

@@ -81,6 +81,8 @@ Item {
         onClientConnected: function(webSocket) {
             webSocket.onTextMessageReceived.connect(function(message) { listener.handleMessage(message) })
         }
-        onErrorStringChanged: console.log(qsTr("Event listener server error: %1").arg(errorString))
+        onErrorStringChanged: function() {
+            console.log(qsTr("Event listener server error: %1").arg(server.errorString))
+        }
     }
 }

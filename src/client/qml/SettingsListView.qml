@@ -16,8 +16,6 @@ Item {
     implicitHeight: column.height
     height: implicitHeight
 
-    onRowsChanged: switchItems = []
-
     function _row(uid) { return rowRepeater.itemAt(uid) }
 
     function setProcessState(uid) {
@@ -71,6 +69,13 @@ Item {
         Repeater {
             id: rowRepeater
             model: listView.rows
+
+            // Rows register their switches in creation order; a rebuilt list starts afresh.
+            onItemAdded: function(index, item) {
+                const items = index === 0 ? [] : listView.switchItems.slice(0, index)
+                items[index] = item.switchItem
+                listView.switchItems = items
+            }
 
             delegate: Rectangle {
                 id: row
@@ -134,12 +139,6 @@ Item {
                     anchors.rightMargin: 9
                     anchors.verticalCenter: parent.verticalCenter
                     url: row.modelData.faqUrl !== undefined ? row.modelData.faqUrl : ""
-                }
-
-                Component.onCompleted: {
-                    const items = listView.switchItems.slice()
-                    items.push(rowSwitch)
-                    listView.switchItems = items
                 }
             }
         }

@@ -17,8 +17,7 @@ Item {
     signal disconnectedFromVpn()
     signal currentSpeed(var downSpeed, var upSpeed)
 
-    readonly property string _icons: FontFactory.awesomeSolid !== undefined && FontFactory.awesomeSolid !== null
-                                     ? FontFactory.awesomeSolid.name : UI.fontFamily
+    readonly property string _icons: FontFactory.awesomeSolid.name
 
     implicitWidth: row.implicitWidth
     implicitHeight: row.implicitHeight
@@ -51,7 +50,7 @@ Item {
             font.family: dataRow._icons
             font.pixelSize: UI.fontSize
             color: "#81b000"
-            text: "arrow-down"
+            text: FontFactory.icon("arrow-down")
         }
         QarnLabel {
             id: received
@@ -64,7 +63,7 @@ Item {
             font.family: dataRow._icons
             font.pixelSize: UI.fontSize
             color: "#4d9cdc"
-            text: "arrow-up"
+            text: FontFactory.icon("arrow-up")
         }
         QarnLabel {
             id: sent

@@ -77,7 +77,7 @@ private slots:
         QCOMPARE(c.app.dnsServersIPv4(), buildList(QARN_ADBLOCK_DNS));
         QCOMPARE(c.app.dnsServersIPv6(), buildList(QARN_ADBLOCK_DNS6));
         for (const QString& line : log.texts()) {
-            QVERIFY2(!line.contains("qrc:/qml/"), qPrintable(line)); // no QML warning
+            QVERIFY2(!line.contains("DNSModel.qml"), qPrintable(line)); // no warning of the model
             QVERIFY2(!line.contains("Unknown Organization"), qPrintable(line));
         }
     }

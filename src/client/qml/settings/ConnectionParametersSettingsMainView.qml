@@ -11,7 +11,23 @@ Column {
     property var killSwitchModel: []
     property var dnsChoiceModel: []
     property var dnsPopup: null
-    readonly property var _popup: dnsPopup ? dnsPopup : ownDnsPopup
+    property var _ownPopup: null
+    // The given popup, else the root's (whose content the automation channel reaches), else our own.
+    readonly property var _popup: {
+        if (dnsPopup)
+            return dnsPopup
+        if (typeof mainWindow !== "undefined" && mainWindow && typeof mainWindow.showAddDNSPopup === "function")
+            return { showAddMode: mainWindow.showAddDNSPopup, showEditMode: mainWindow.showEditDNSPopup }
+        return null
+    }
+
+    function _dnsPopup() {
+        if (_popup)
+            return _popup
+        if (!_ownPopup)
+            _ownPopup = ownPopupComponent.createObject(parametersView)
+        return _ownPopup
+    }
     property alias mtuField: mtuField
     property alias mtuSwitch: mtuSwitch
 
@@ -181,7 +197,7 @@ Column {
         visible: DNSModel.mode === 2
         width: 200
         text: qsTr("Add DNS server")
-        onClicked: parametersView._popup.showAddMode()
+        onClicked: parametersView._dnsPopup().showAddMode()
     }
 
     Column {
@@ -228,12 +244,15 @@ Column {
                         objectName: "btnEditDNS" + index
                         anchors.fill: parent
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: parametersView._popup.showEditMode(dnsIP)
+                        onClicked: parametersView._dnsPopup().showEditMode(dnsIP)
                     }
                 }
             }
         }
     }
 
-    DNSPopup { id: ownDnsPopup }
+    Component {
+        id: ownPopupComponent
+        DNSPopup {}
+    }
 }
