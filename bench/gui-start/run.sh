@@ -43,6 +43,14 @@ export QT_QPA_PLATFORM=xcb
 unset QT_QUICK_BACKEND
 
 now_ms() { date +%s%3N; }
+# A mapped top-level window of that exact name (the toolkit keeps unmapped windows of the same name).
+mapped() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$1\"" 'index($0, t) { print $1 }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable" && return 0
+    done
+    return 1
+}
 # start_one TITLE COMMAND...: starts it, waits until its window is mapped; sets pid and ms.
 start_one() {
     local title=$1 start i
@@ -51,7 +59,7 @@ start_one() {
     "$@" >>"$work/programs.log" 2>&1 &
     pid=$!
     for ((i = 0; i < 3000; i++)); do
-        xwininfo -name "$title" 2>/dev/null | grep -q "Map State: IsViewable" && break
+        mapped "$title" && break
         sleep 0.005
     done
     ms=$(($(now_ms) - start))

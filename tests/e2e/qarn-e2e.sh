@@ -26,7 +26,7 @@ check_left_nothing() {
     local name=$1 i file
     [ "$quit_status" = 0 ] || fail "$name: SIGTERM ended Qarn with status $quit_status"
     client_log | grep -qF "{Application} Do quit" || fail "$name: the quit did not go through 'Do quit'"
-    client_log | grep -qF "Quit guard timer event" && fail "$name: the guard ended the run"
+    client_log | grep -qF "Quit guard timer event" && { fail "$name: the guard ended the run"; show_log; }
     # wgward takes its interface down as it ends, which may come just after the GUI's end.
     for ((i = 0; i < 100; i++)); do [ -z "$(tunnel_links)" ] && break; sleep 0.1; done
     [ -z "$(tunnel_links)" ] || fail "$name: a tunnel interface is left: $(tunnel_links)"
@@ -58,7 +58,7 @@ if wait_connected 1 90; then
     [ "$(count_log "{Application} Send 'reconnect' signal due to DEFAULT ROUTE")" = 0 ] ||
         fail "openvpn: an address change was taken for a route change"
     old_default=$(ip route show default | head -n 1)
-    ip route replace default dev qarn-e2e0
+    ip route replace default via 198.51.100.1 dev qarn-e2e0
     if wait_count "{Application} Send 'reconnect' signal due to DEFAULT ROUTE change" 1 30 &&
         wait_connected $((before + 1)) 90; then
         ok "openvpn: a default-route change reconnects"
