@@ -241,6 +241,7 @@ void Application::createMainWindow()
 
     if (controller) {
         connect(controller, &QmlApp::prepareWireguard, &m_qarn, &Qarn::QarnProcess::onPrepareWireguard);
+        connect(controller, &QmlApp::setKeyInfo, &m_qarn, &Qarn::QarnProcess::setKeyInfo);
         connect(&m_qarn, &Qarn::QarnProcess::showVPNInfo, controller, &QmlApp::showVPNInfo,
                 Qt::QueuedConnection);
     }
