@@ -32,6 +32,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 
 using namespace Qarnet;
@@ -371,6 +373,53 @@ private slots:
         disconnectAndCheckNothingLeft();
         QTRY_VERIFY_WITH_TIMEOUT(!inClient("ip link show wg-qarn >/dev/null 2>&1"), 15000);
     }
+
+#ifdef QARN_CONNECT_BENCH
+    // Ten connects per protocol through the controller: connectToVpn to "connected", and the DNS
+    // step alone (connectToVpn to the start, which sends the startqarn line).
+    void benchmark()
+    {
+        auto median = [](QList<qint64> values) {
+            std::sort(values.begin(), values.end());
+            return values.isEmpty() ? -1 : values.at(values.size() / 2);
+        };
+        for (const bool wireguard : {false, true}) {
+            m_settings->setWireguardUse(wireguard);
+            const QString target = wireguard ? value("WG_SERVER_ADDR") : value("OVPN_UDP_TUNNEL_DNS");
+            chooseDns(target);
+            QList<qint64> connects;
+            QList<qint64> dnsSteps;
+            for (int run = 0; run < 10; ++run) {
+                QTest::qWait(3000); // past the hold that follows a stop
+                m_words.clear();
+                QElapsedTimer clock;
+                qint64 dnsStep = -1;
+                const QMetaObject::Connection watch =
+                    connect(m_engine.get(), &QarnProcess::stateChanged, this, [&](const QString& word) {
+                        if (word == "prepare" && dnsStep < 0)
+                            dnsStep = clock.elapsed();
+                    });
+                // The first handshake waits for traffic.
+                QProcess pinger;
+                if (wireguard)
+                    pinger.start("ping", {"-n", "-q", "-i", "0.05", "-W", "1", target});
+                clock.start();
+                m_app->connectToVpn(true);
+                QVERIFY2(waitForWord("connected", 40000), qPrintable(failure()));
+                connects << clock.elapsed();
+                dnsSteps << dnsStep;
+                disconnect(watch);
+                pinger.kill();
+                pinger.waitForFinished(2000);
+                disconnectAndCheckNothingLeft();
+            }
+            const char* name = wireguard ? "wireguard" : "openvpn";
+            std::printf("connect-app %s connect median: %lld ms\n", name, median(connects));
+            std::printf("connect-app %s dns step median: %lld ms\n", name, median(dnsSteps));
+            std::fflush(stdout);
+        }
+    }
+#endif
 };
 
 QTEST_MAIN(TestConnectE2E)
