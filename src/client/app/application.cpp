@@ -295,6 +295,7 @@ void Application::createMainWindow()
     connect(this, &QApplication::focusChanged, this, &Application::onFocusChanged);
     if (controller) {
         connect(controller, &QmlApp::prepareWireguard, &m_qarn, &Qarn::QarnProcess::onPrepareWireguard);
+        connect(controller, &QmlApp::setKeyInfo, &m_qarn, &Qarn::QarnProcess::setKeyInfo);
         connect(&m_qarn, &Qarn::QarnProcess::showVPNInfo, controller, &QmlApp::showVPNInfo,
                 Qt::QueuedConnection);
     }
