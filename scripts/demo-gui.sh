@@ -30,7 +30,7 @@ mkdir -m 0700 "$gui_home"
 chown "$gui_uid:$gui_gid" "$gui_home"
 
 step "Finding a display for the window"
-display= xauthority= xvfb=0
+display='' xauthority='' xvfb=0
 user_home=$(getent passwd "$gui_user" | cut -d: -f6)
 if [ -n "${DISPLAY:-}" ]; then
     xauthority=${XAUTHORITY:-$user_home/.Xauthority}
@@ -48,7 +48,7 @@ if [ -z "$display" ]; then
     for ((i = 0; i < 100; i++)); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
     [ -s "$work/xvfb.display" ] || die "Xvfb did not start: $(cat "$work/xvfb.log")"
     display=:$(tr -d '\n' <"$work/xvfb.display")
-    xauthority= xvfb=1
+    xauthority='' xvfb=1
     say "no display of yours: a private Xvfb on $display (screenshots go to $build/test-artifacts/demo/)"
 fi
 shots=$build/test-artifacts/demo
@@ -57,8 +57,13 @@ shot_no=0
 screenshot() { # NAME: the whole screen of the private Xvfb
     [ "$xvfb" = 1 ] || return 0
     shot_no=$((shot_no + 1))
-    import -display "$display" -window root "$shots/$(printf '%02d' "$shot_no")-$1.png" 2>/dev/null &&
-        say "screenshot $shots/$(printf '%02d' "$shot_no")-$1.png" || say "(no screenshot: import failed)"
+    local file
+    file=$shots/$(printf '%02d' "$shot_no")-$1.png
+    if import -display "$display" -window root "$file" 2>/dev/null; then
+        say "screenshot $file"
+    else
+        say "(no screenshot: import failed)"
+    fi
 }
 
 step "Starting the window: $qarn --websock in the client namespace, as $gui_user"
@@ -72,6 +77,7 @@ gui_env=(PATH=/usr/local/bin:/usr/bin:/bin "LANG=${LANG:-C.UTF-8}" DISPLAY="$dis
 touch "$work/gui.pid" && chown "$gui_uid:$gui_gid" "$work/gui.pid"
 # A process group of its own, so the clean-up reaches the whole session; the program's own pid
 # is written down, so that it gets a plain SIGTERM first and quits through its procedure.
+# shellcheck disable=SC2016 # the inner shell expands its own $$, $0 and $@
 setsid ip netns exec "$ns" setpriv --reuid="$gui_uid" --regid="$gui_gid" --init-groups \
     env -i "${gui_env[@]}" bash "$top/tests/support/dbus-session.sh" \
     bash -c 'echo $$ >"$0"; exec "$@"' "$work/gui.pid" "$qarn" --websock --daemon-socket "$sock" \

@@ -92,7 +92,7 @@ cleanup() {
     printf '\n== Clean-up\n'
     # The window first, while its daemon still answers: it quits through its own procedure.
     if [ -n "$gui_pid" ] && kill -0 "$gui_pid" 2>/dev/null; then
-        [ -s "$work/gui.pid" ] && kill -TERM "$(cat "$work/gui.pid")" 2>/dev/null || true
+        if [ -s "$work/gui.pid" ]; then kill -TERM "$(cat "$work/gui.pid")" 2>/dev/null || true; fi
         for ((i = 0; i < 150; i++)); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
         kill -KILL -- "-$gui_pid" 2>/dev/null || true
         wait "$gui_pid" 2>/dev/null || true
@@ -165,7 +165,8 @@ daemon_log() { cat "$work"/log/*.qarn-daemon.log 2>/dev/null || true; }
 if [ "$gui" = 1 ]; then
     # shellcheck source=scripts/demo-gui.sh
     . "$top/scripts/demo-gui.sh"
-    exit $?
+    # shellcheck disable=SC2317 # the window's part ends the demo itself
+    exit 1
 fi
 
 # Request ids count up from 1, as the GUI's daemon link numbers its lines.

@@ -59,13 +59,17 @@ private slots:
             if (realSignal != fakeSignal || it.value().returnMetaType() != found.value().returnMetaType())
                 differ << describe(it.value()) + QStringLiteral(" / fake: ") + describe(found.value());
         }
-        // The test's own side of the fake.
-        const QSet<QByteArray> testSide{"calls()", "callsOf(QString)", "clearCalls()",
-                                        "setAnswer(QString,QVariant)", "installCatalogue(QString)",
-                                        "removeCatalogues()"};
+        // The test's own side of the fake, as it names it.
+        const QMetaObject& meta = Qarnet::Test::FakeQmlApp::staticMetaObject;
+        const int info = meta.indexOfClassInfo("testSide");
+        QVERIFY(info >= 0);
+        const QSet<QByteArray> testSide = [&] {
+            const QList<QByteArray> names = QByteArray(meta.classInfo(info).value()).split(' ');
+            return QSet<QByteArray>(names.cbegin(), names.cend());
+        }();
         QStringList extra;
         for (auto it = fake.cbegin(); it != fake.cend(); ++it) {
-            if (!real.contains(it.key()) && !testSide.contains(it.key()))
+            if (!real.contains(it.key()) && !testSide.contains(it.value().name()))
                 extra << describe(it.value());
         }
         QVERIFY2(missing.isEmpty(),

@@ -107,6 +107,7 @@ Item {
             qmlApp.connectionPossible = true
             qmlApp.maintenanceMode = false
             qmlApp.minimized = false
+            qarn.state = "stopped"
             qmlApp.clearCalls()
         }
 
@@ -509,6 +510,8 @@ Item {
             compare(page.chart.dataLength, 600)
             compare(page.chart.scaleRatio, 125000)
             compare(page.chart.chartOptions.chartId, "vpnconnection")
+            compare(page.chart.chartOptions.scaleSteps, 5)
+            compare(page.chart.chartData[0].label, "Download speed")
         }
 
         function test_chartLive_data() {
@@ -526,6 +529,17 @@ Item {
             page.selectedTab = data.tab
             page.vpnState = data.state
             compare(page.chartLive, data.live)
+        }
+
+        function test_chartRedrawnOnlyWhenLive() {
+            var page = createTemporaryObject(vpnPage, root, { vpnState: QarnTypes.Connected })
+            qmlApp.minimized = true
+            statistic.currentSpeed(1000, 1000)
+            wait(50)
+            compare(page.chart.paintCount, 0)
+            qmlApp.minimized = false
+            statistic.currentSpeed(1000, 1000)
+            tryVerify(function () { return page.chart.paintCount > 0 }, 5000)
         }
 
         function test_speedRow() {
@@ -611,10 +625,13 @@ Item {
             grab(s, "location-multihop-waiting-" + data.tag)
 
             s.strip.vpnState = QarnTypes.Connected
+            qarn.state = "connected"
             s.strip.dnsFeature.dnsState.setState(4)
             s.loader.sourceComponent = vpnPage
             s.loader.item.vpnState = QarnTypes.Connected
             s.loader.item.multihopMode = true
+            statistic.currentSpeed(1250000, 250000)
+            tryVerify(function () { return s.loader.item.chart.paintCount > 0 }, 5000)
             grab(s, "connected-multihop-" + data.tag)
 
             s.withStrip = false

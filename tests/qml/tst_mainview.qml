@@ -547,6 +547,19 @@ TestCase {
         qmlApp.setAnswer("password", "")
     }
 
+    // A description too long for three lines at 16 px (a German one, say) is drawn smaller, not cut.
+    function test_longDescriptionIsNotCut() {
+        qarn.monitorLogChanged("buffer_error")
+        const text = item("textErrorText")
+        compare(text.font.pixelSize, 16)
+        verify(!text.truncated)
+        text.text = "Die Verbindung zu QARN ist fehlgeschlagen. Der Ordner mit den Protokolldateien wird geöffnet, "
+            + "wenn Sie diesen Hinweis schließen. Bitte senden Sie sie an unseren Kundensupport."
+        compare(text.font.pixelSize, 13)
+        verify(!text.truncated)
+        verify(text.lineCount <= 3)
+    }
+
     function test_baseObjects() {
         compare(main.baseObjects.length, 11)
         compare(main.baseObjects[0], main)
@@ -586,6 +599,7 @@ TestCase {
         const popups = [
             ["error-auth", () => qarn.monitorLogChanged("auth_error"), "textErrorTitle"],
             ["error-ipv6", () => qarn.monitorLogChanged("inet6_error"), "textErrorTitle"],
+            ["error-fatal", () => qarn.monitorLogChanged("fatal_error"), "textErrorTitle"],
             ["killswitch", () => killSwitch.killswitchState("killswitchactive"), "textKillswitchTitle"],
             ["subscription", () => qmlApp.subscriptionDaysLeft(3, 0, false), "textSubscriptionTitle"],
             ["connected", () => { clientSettings.verboseConnectionMessage = true; connect() }, "textConnectedTitle"],

@@ -1,5 +1,7 @@
 #include "engineassembly.h"
 
+#include "app/application.h"
+
 #include <QFuture>
 
 namespace QarnTest {
@@ -7,39 +9,25 @@ namespace QarnTest {
 using Qarnet::Qarn::QarnProcess;
 
 EngineAssembly::EngineAssembly(Qarnet::Qarn::Settings& settings, Qarnet::Utils::DaemonProxyBase* link,
-                               const Options& options, QObject* parent)
-    : QObject(parent), m_options(options), m_engine(settings), m_killSwitch(link, &settings), m_dns(link)
+                               QObject* parent)
+    : QObject(parent), m_engine(settings), m_killSwitch(link, &settings), m_dns(link), m_connection(m_dns)
 {
-    connect(&m_engine, &QarnProcess::managerCreated, &m_statistic, &Qarnet::Qarn::Statistic::onQarnManager);
-    connect(&m_engine, &QarnProcess::managerCreated, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::onQarnManagerCreated);
-    connect(&m_engine, &QarnProcess::nativeStateChanged, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::onNativeQarnStateChanged);
-    connect(&m_engine, &QarnProcess::serverIpChanged, &m_killSwitch,
-            &Qarnet::Qarn::FireWallController::setIPv4ServerQarn);
+    // The application's own wiring, without the shell's ends.
+    Qarnet::Application::Components components;
+    components.settings = &settings;
+    components.qarn = &m_engine;
+    components.statistic = &m_statistic;
+    components.fireWallController = &m_killSwitch;
+    components.daemonProxy = link;
+    Qarnet::Application::wireComponents(components);
     connect(&m_engine, &QarnProcess::nativeStateChanged, this, &EngineAssembly::onNativeState);
-    m_engine.connectToDaemonProxy(link);
-}
-
-void EngineAssembly::connectTo(const Start& start)
-{
-    m_dns.setServers(start.ipv4DNS, !m_dnsSet).then(this, [this, start](bool set) {
-        m_dnsSet = m_dnsSet || set;
-        const bool accepted = m_engine.start(start.ip, start.ports, start.username, start.password, false,
-                                             false, start.useWireguard, start.wireguardKey,
-                                             start.wireguardPorts, start.ipv4DNS, {}, 0);
-        if (accepted)
-            m_dns.startPoller(start.ipv4DNS, m_options.eventPort, m_options.eventKey, false);
-        emit startAccepted(accepted);
-    });
 }
 
 void EngineAssembly::onNativeState(QarnProcess::State state)
 {
     // The kill switch settles by its mode on the same state; DNS goes back to the user's.
-    if (state != QarnProcess::Stopped || !m_dnsSet)
+    if (state != QarnProcess::Stopped)
         return;
-    m_dnsSet = false;
     m_dns.restoreDns().then(this, [this](bool restored) { emit dnsRestored(restored); });
 }
 

@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace Qarnet {
@@ -36,6 +37,26 @@ class Application : public QApplication
     Q_OBJECT
 
 public:
+    // The long-lived objects that react to each other; any of the first two may be missing
+    // (the engine's own tests run without the shell).
+    struct Components
+    {
+        Application* application = nullptr;
+        TrayIcon* trayIcon = nullptr;
+        Qarn::Settings* settings = nullptr;
+        Qarn::QarnProcess* qarn = nullptr;
+        Qarn::Statistic* statistic = nullptr;
+        Qarn::FireWallController* fireWallController = nullptr;
+        Utils::DaemonProxyBase* daemonProxy = nullptr;
+    };
+    // Every wiring between the components, the kill-switch mode handed to the tray and the
+    // controller, and the connection process bound to the daemon link. Called once.
+    static void wireComponents(const Components& components);
+
+    // Where the user's notifications go (title, text); tests record them here.
+    using NotificationSink = std::function<void(const QString& title, const QString& text)>;
+    void setNotificationSink(NotificationSink sink) { m_notificationSink = std::move(sink); }
+
     // What the command line asked for.
     struct Options
     {
@@ -65,6 +86,11 @@ public:
     Utils::DaemonProxyBase* daemonProxy() const;
     bool componentsCreated() const { return m_componentsCreated; }
     bool quitInProgress() const { return m_quitInProgress; }
+    TrayIcon* trayIcon() const { return m_trayIcon; }
+    Qarn::FireWallController* fireWallController() const { return m_fireWallController; }
+    Qarn::Statistic* statistic() const { return m_statistic; }
+    Qarn::QarnProcess::State lastState() const { return m_lastState; }
+    bool daemonLinkLost() const { return m_daemonLinkLost; }
 
     bool isMacosArm64() const { return false; }
 
@@ -78,6 +104,18 @@ public:
 public slots:
     void onQuitRequest();
 
+    void onQarnStateChanged(Qarnet::Qarn::QarnProcess::State state);
+    void onKillswitchState(const QString& message);
+    void onDisableKillSwitchAction();
+    void onSettingsKillSwitchModeChanged(int mode);
+    void onReachabilityChanged(bool online, bool isRouteChange);
+    void onDaemonProxyConnected();
+    void onDaemonProxyDisconnected();
+    void onWireGuardNeedReconnection();
+    void onCurrentSpeed(uint downSpeed, uint upSpeed);
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void onPushReplyParsed(bool ok);
+
 signals:
     void fireVpnIPReady(QString ip);
 
@@ -88,7 +126,6 @@ private slots:
     void checkForUpdates();
     void checkForUpdatesRes(QString version);
     void onEnableBetaUpdatesChanged(bool enabled);
-    void onQarnStateChanged(Qarnet::Qarn::QarnProcess::State state);
 
 private:
     void initComponents();
@@ -97,6 +134,10 @@ private:
     void finalizeChildObjects();
     void settleKillSwitch();
     void handleSignal(int event);
+    void notify(const QString& title, const QString& text);
+    void showSpeed(uint downSpeed, uint upSpeed);
+    void endTunnelNow();
+    void flushDaemonLink();
 
     // The settings come first: the connection process and the kill-switch controller read them
     // while they are built.
@@ -119,6 +160,10 @@ private:
     bool m_quitInProgress = false;
     bool m_updateAccepted = false;
     bool m_childObjectsFinalized = false;
+    bool m_daemonLinkLost = false;
+    bool m_keysRegeneration = false;
+    bool m_wasConnected = false;
+    NotificationSink m_notificationSink;
 
     static Application* m_self;
     static bool m_appInitialized;

@@ -3,7 +3,10 @@
 #include "api/addonlistmodel.h"
 #include "api/datacenterlistmodel.h"
 #include "api/networkapi.h"
+#include "app/connectionstart.h"
 #include "app/qmlregistrations.h"
+
+#include "app/trayicon.h"
 #include "foundation/diagnostics/debug.h"
 #include "foundation/diagnostics/logs.h"
 #include "foundation/diagnostics/logscleaner.h"
@@ -34,6 +37,8 @@
 
 #include <QRandomGenerator>
 
+#include <QTime>
+
 #include <limits>
 
 namespace Qarnet {
@@ -42,6 +47,17 @@ namespace {
 
 const QString unknownServer = QStringLiteral("<unknown>");
 const QString unknownText = QStringLiteral("Unknown");
+
+const int kDnsPollerPort = 63345;
+const int kAutoConnectRetryMs = 60000;
+const int kAutoConnectShortRetryMs = 5000;
+const int kRetryAfterStopMs = 3000;
+const int kConnectAfterKeysMs = 100;
+const int kSpeedPollingSeconds = 2;
+const qint64 kFirstHintSeconds = 31;
+const qint64 kSecondHintSeconds = 51;
+const QString kMinSecFormat = QStringLiteral("mm:ss");
+const QString kHourMinSecFormat = QStringLiteral("hh:mm:ss");
 
 // Unmeasured centres rank after every measured one, so "automatic" never prefers a centre
 // nobody has reached; a failed ping keeps its stored value and ranks by it.
@@ -80,6 +96,27 @@ QmlApp::QmlApp(Utils::DaemonProxyBase* daemonProxy, QHash<QString, QObject*>& ob
     connect(m_idleTimer, &QTimer::timeout, this, &QmlApp::onIddleTimerTimeout);
     m_autoConnectTimer.setSingleShot(true);
     connect(&m_autoConnectTimer, &QTimer::timeout, this, &QmlApp::onAutoConnectTimer);
+    m_keysConnectTimer.setSingleShot(true);
+    m_keysConnectTimer.setTimerType(Qt::PreciseTimer);
+    m_keysConnectTimer.setInterval(kConnectAfterKeysMs);
+    connect(&m_keysConnectTimer, &QTimer::timeout, this, [this] {
+        qDebug().noquote() << "Connect on keys registration";
+        sendConnectSignal();
+    });
+
+    m_connectionStart = new ConnectionStart(m_dnsController, this);
+    m_connectionStart->setBeforeStart([this](const ConnectionStart::Values& values) {
+        m_idleTimer->stop();
+        QStringList ports;
+        for (const QVariant& port : values.ports.toList()) {
+            ports << QString::number(port.toInt());
+        }
+        qDebug().noquote() << QStringLiteral("{QmlApp} Start connection to VPN : %1 (%2)")
+                                  .arg(values.ip, ports.join(QLatin1Char(',')));
+        qDebug().noquote() << "{QmlApp} DNS Servers : IPv4 = " + values.ipv4DNS.join(QLatin1Char(',')) +
+                                  " : IPv6 = " + values.ipv6DNS.join(QLatin1Char(','));
+        updateQmlProperties();
+    });
 
     m_networkApi = new NetworkApi(this);
     connect(m_networkApi, &NetworkApi::requestAllDataCenterServersFinished, this,
@@ -1073,28 +1110,361 @@ void QmlApp::onRequestSupportMessageFinished(bool success, int networkErrorCode)
     emit supportMessageSent(success, networkErrorCode);
 }
 
-// ---- Filled by the connect and support work ----
+// ---- Connect, disconnect and auto-connect ----
 
-void QmlApp::sendConnectSignal() {}
-void QmlApp::startCounterTimer(bool) {}
-void QmlApp::stopCounterTimer() {}
-void QmlApp::connectToVpn(bool) {}
-void QmlApp::disconnectFromVpn(bool) {}
-void QmlApp::removeKillSwitch() {}
-void QmlApp::onConnectedToVpn() {}
-void QmlApp::forceDisconnectIfDaemonIsStopped() {}
-void QmlApp::vpnInfoRetry() {}
-void QmlApp::onCounterTimerTimeout() {}
-void QmlApp::onAutoConnectTimer() {}
-void QmlApp::onIpV6Changed(QString) {}
-void QmlApp::onNativeStateChanged(Qarnet::Qarn::QarnProcess::State) {}
-void QmlApp::onPingUpdated() {}
-void QmlApp::onRequestIpv4AddressFinished(bool, QString, int) {}
-void QmlApp::onRequestIpv6AddressFinished(bool, QString, int) {}
-void QmlApp::onServersModelInitialized() {}
-void QmlApp::pingReady() {}
-void QmlApp::onSetKey(QString, QString) {}
-void QmlApp::onKeyUpdated(bool) {}
-void QmlApp::onSetKeyInfo(bool, int, QString, QString, QString) {}
+bool QmlApp::daemonLinkUp() const
+{
+    return m_daemonProxy && m_daemonProxy->isConnected();
+}
+
+void QmlApp::connectToVpn(bool manually)
+{
+    if (m_connectionStart->pending()) {
+        qDebug().noquote() << "{QmlApp} Connect to VPN ignored: the last attempt is still setting DNS";
+        return;
+    }
+    if (manually) {
+        m_autoConnectTimer.stop();
+    }
+    m_abortAutomatically = manually;
+    qDebug().noquote() << QStringLiteral(
+                              "{QmlApp} Connect to VPN (abort connection attempt automatically: %1)")
+                              .arg(Utils::BoolToString(m_abortAutomatically));
+    if (!prepareServers()) {
+        return;
+    }
+    Qarn::QarnProcess* qarn = qarnObject();
+    Qarn::Settings* settings = settingsObject();
+    if (!qarn || !settings) {
+        return;
+    }
+
+    const UserInfo& account = m_networkApi->userInfo();
+    ConnectionStart::Values values;
+    values.ipv4DNS = dnsServersIPv4();
+    values.ipv6DNS = account.ipv6() ? dnsServersIPv6() : QStringList();
+    values.killSwitchPersistent = settings->isKillSwitchPersistent();
+    const bool afterReconnection = m_disconnectedForReconnection;
+    m_disconnectedForReconnection = false;
+    // Saved only before a fresh connect: with the tunnel's DNS in place the "original" would be it.
+    values.saveDns = !values.killSwitchPersistent && !afterReconnection;
+
+    values.tcp = settings->addon() == UserInfo::NoAddon && settings->tcp();
+    if (account.admin() && m_entryServer.adminOnly()) {
+        values.tcp = false;
+    }
+    values.ip = selectedServerIp();
+    values.ports = ports();
+    values.username = m_userName;
+    values.password = m_password;
+    values.ipv6 = account.ipv6();
+    values.maintenanceMode = m_maintenanceMode;
+    values.useWireguard = settings->wireguardUse();
+    values.wireguardKey = selectedServerWireguardKey();
+    values.wireguardPorts = selectedServerWireguardPorts();
+    values.mtu = settings->mtuDefault() ? 0 : settings->mtu();
+    values.dnsCustom = dnsCustom();
+    values.pollerPort = kDnsPollerPort;
+    values.eventsKey = m_eventsKey;
+    m_connectionStart->begin(*qarn, values);
+}
+
+void QmlApp::updateQmlProperties()
+{
+    emit addonNameChanged(addonName());
+    emit countryFlagSourceChanged(countryFlagSource());
+    emit protocolNameChanged(protocolName());
+    emit serverNameChanged(serverName());
+    emit entryServerNameChanged(entryServerName());
+    m_ipv4.clear();
+    m_ipv6.clear();
+    emit ipv4Changed(m_ipv4);
+    emit ipv6Changed(m_ipv6);
+}
+
+void QmlApp::disconnectFromVpn(bool forReconnection)
+{
+    Qarn::QarnProcess* qarn = qarnObject();
+    Qarn::FireWallController* killSwitch = firewallObject();
+    Qarn::Settings* settings = settingsObject();
+    auto* trayIcon = qobject_cast<TrayIcon*>(trayIconObject());
+    if (forReconnection) {
+        m_disconnectedForReconnection = true;
+    }
+    // An attempt still setting DNS starts nothing; its DNS goes back as a Stopped would give it.
+    m_connectionStart->cancel(!forReconnection && settings && daemonLinkUp());
+    if (!qarn || !killSwitch || !settings || !trayIcon) {
+        return;
+    }
+    if (forReconnection) {
+        if (settings->isKillSwitchDisabled()) {
+            killSwitch->removeProtectionWhenReconnecting();
+        } else {
+            killSwitch->keepProtectionWhenReconnecting();
+        }
+        m_networkApi->clearCache();
+        qarn->stop();
+        if (Qarn::Statistic* statistic = statisticObject()) {
+            statistic->stopSpeedPolling();
+        }
+        trayIcon->setConnectActionEnabled(false);
+        return;
+    }
+    m_autoConnectTimer.stop();
+    m_networkApi->clearCache();
+    qarn->stop();
+    if (Qarn::Statistic* statistic = statisticObject()) {
+        statistic->stopSpeedPolling();
+    }
+}
+
+void QmlApp::removeKillSwitch()
+{
+    if (!m_rootContext) {
+        return;
+    }
+    disconnectFromVpn(false);
+    Qarn::FireWallController* killSwitch = firewallObject();
+    auto* trayIcon = qobject_cast<TrayIcon*>(trayIconObject());
+    if (!killSwitch || !trayIcon) {
+        return;
+    }
+    trayIcon->setConnectActionEnabled(true);
+    killSwitch->removeProtectionWhenReconnecting();
+    killSwitch->runTaskToRemoveKillSwitch();
+}
+
+void QmlApp::forceDisconnectIfDaemonIsStopped()
+{
+    if (!daemonLinkUp() || m_connectionState == Qarn::QarnProcess::Stopped) {
+        return;
+    }
+    if (Qarn::QarnProcess* qarn = qarnObject()) {
+        qarn->onKillSwitchStopForced();
+    }
+}
+
+void QmlApp::onNativeStateChanged(Qarnet::Qarn::QarnProcess::State state)
+{
+    m_connectionState = state;
+    switch (state) {
+    case Qarn::QarnProcess::Reconnecting:
+        m_abortAutomatically = false;
+        stopCounterTimer();
+        break;
+    case Qarn::QarnProcess::Stopped: {
+        m_abortAutomatically = false;
+        m_networkApi->setActiveConnection(false);
+        if (m_autoConnectTimer.isActive()) {
+            m_autoConnectTimer.start(kRetryAfterStopMs);
+        }
+        Qarn::Settings* settings = settingsObject();
+        if (!settings) {
+            break;
+        }
+        if (settings->isKillSwitchPersistent()) {
+            if (Qarn::FireWallController* killSwitch = firewallObject()) {
+                killSwitch->setMode(settings->killSwitch());
+            }
+            break;
+        }
+        // A stop for a reconnection leaves the tunnel's DNS for the next connect.
+        if (!m_disconnectedForReconnection && daemonLinkUp()) {
+            m_dnsController.restoreDns();
+        }
+        break;
+    }
+    case Qarn::QarnProcess::Started:
+        if (auto* trayIcon = qobject_cast<TrayIcon*>(trayIconObject())) {
+            trayIcon->setConnectActionEnabled(true);
+        }
+        m_networkApi->setActiveConnection(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void QmlApp::onConnectedToVpn()
+{
+    m_autoConnectTimer.stop();
+    emit serverNameChanged(serverName());
+    emit entryServerNameChanged(entryServerName());
+    emit protocolNameChanged(protocolName());
+    emit addonNameChanged(addonName());
+    emit ipv4Changed(m_ipv4);
+    emit allowedDevicesChanged(allowedDevices());
+    m_networkApi->clearCache();
+    if (!m_maintenanceMode) {
+        m_networkApi->requestIpv4Address();
+        Qarn::Settings* settings = settingsObject();
+        if (settings && settings->wireguardUse() && m_networkApi->userInfo().ipv6()) {
+            m_networkApi->requestIpv6Address();
+        }
+    }
+    if (Qarn::Statistic* statistic = statisticObject()) {
+        statistic->runSpeedPolling(kSpeedPollingSeconds);
+    }
+}
+
+void QmlApp::onRequestIpv4AddressFinished(bool success, QString ip, int)
+{
+    m_ipv4 = success ? ip : QString();
+    emit ipv4Changed(m_ipv4);
+}
+
+void QmlApp::onRequestIpv6AddressFinished(bool success, QString ip, int)
+{
+    m_ipv6 = success ? ip : QString();
+    emit ipv6Changed(m_ipv6);
+}
+
+void QmlApp::onIpV6Changed(QString ip)
+{
+    m_ipv6 = ip;
+    emit ipv6Changed(m_ipv6);
+}
+
+void QmlApp::onServersModelInitialized()
+{
+    // Once per run.
+    disconnect(m_serverModel, &DataCenterListModel::modelInitialized, nullptr, nullptr);
+    Qarn::Settings* settings = settingsObject();
+    if (!settings || !settings->connectOnStartup()) {
+        return;
+    }
+    if (!m_serverModel->dataCenterWithLowestPing().isEmpty()) {
+        sendConnectSignal();
+    } else {
+        m_connectWhenPingsArrive = true;
+    }
+}
+
+void QmlApp::onPingUpdated()
+{
+    disconnect(m_serverModel, &DataCenterListModel::pingUpdated, nullptr, nullptr);
+    if (!m_connectWhenPingsArrive) {
+        return;
+    }
+    m_connectWhenPingsArrive = false;
+    if (!m_autoConnectTimer.isActive()) {
+        onAutoConnectTimer();
+    }
+}
+
+void QmlApp::onAutoConnectTimer()
+{
+    qDebug().noquote() << "{QmlApp} Auto Connect timeout";
+    sendConnectSignal();
+    if (!trayIconObject()) {
+        m_autoConnectTimer.start(kAutoConnectShortRetryMs);
+    } else {
+        m_autoConnectTimer.start(daemonLinkUp() ? kAutoConnectRetryMs : kAutoConnectShortRetryMs);
+    }
+}
+
+void QmlApp::sendConnectSignal()
+{
+    auto* trayIcon = qobject_cast<TrayIcon*>(trayIconObject());
+    Qarn::QarnProcess* qarn = qarnObject();
+    if (!trayIcon || !qarn || !daemonLinkUp()) {
+        return;
+    }
+    if (!qarn->readyConnect()) {
+        qDebug().noquote() << "Cannot connect due to absent WireGuard keys";
+        m_connectWhenKeysArrive = true;
+        return;
+    }
+    trayIcon->sendConnectSignal(false);
+}
+
+void QmlApp::onSetKey(QString prevKey, QString newKey)
+{
+    // After a failed login the provider gets no stale credentials.
+    const QString user = m_loggedIn ? m_userName : QString();
+    const QString password = m_loggedIn ? m_password : QString();
+    m_networkApi->requestWireguardKeySet(user, password, prevKey, newKey);
+}
+
+void QmlApp::onSetKeyInfo(bool success, int networkErrorCode, QString key, QString ipv4, QString ipv6)
+{
+    emit setKeyInfo(success, networkErrorCode, key, ipv4, ipv6, allowedDevices());
+}
+
+void QmlApp::onKeyUpdated(bool success)
+{
+    if (!success || !m_connectWhenKeysArrive) {
+        return;
+    }
+    m_connectWhenKeysArrive = false;
+    m_keysConnectTimer.start();
+}
+
+void QmlApp::vpnInfoRetry()
+{
+    emit prepareWireguard(QStringList());
+}
+
+void QmlApp::pingReady()
+{
+    m_pingsReady = true;
+    emit delayedConnectionChanged(false);
+}
+
+// ---- Elapsed-time counter ----
+
+QString QmlApp::counterText(qint64 seconds)
+{
+    const qint64 s = qMax<qint64>(seconds, 0);
+    const qint64 days = s / 86400;
+    QString text;
+    if (days != 0) {
+        text = QString::number(days) + QLatin1Char(' ') + QCoreApplication::translate("QObject", "day(s)") +
+               QLatin1Char(' ');
+    }
+    return text + QTime(0, 0).addSecs(int(s - 86400 * days)).toString(kHourMinSecFormat);
+}
+
+void QmlApp::startCounterTimer(bool minSecDisplayFormat)
+{
+    m_counterPhase = 1;
+    m_counterStart = m_clock();
+    m_counterFormat = minSecDisplayFormat ? kMinSecFormat : kHourMinSecFormat;
+    emit counterTimerChanged(QTime(0, 0).toString(m_counterFormat));
+    m_counterTicker->start();
+}
+
+void QmlApp::stopCounterTimer()
+{
+    m_counterPhase = 0;
+    m_counterTicker->stop();
+    emit counterTimerChanged(QString());
+}
+
+void QmlApp::onCounterTimerTimeout()
+{
+    emit counterTimerChanged(counterTimer());
+}
+
+QString QmlApp::counterTimer()
+{
+    if (m_connectionState == Qarn::QarnProcess::Reconnecting) {
+        return QString();
+    }
+    const qint64 s = m_counterStart.isValid() ? m_counterStart.secsTo(m_clock()) : 0;
+    // An automatic attempt gives no hints; once the first was given, the second follows.
+    const bool heldBack = !m_abortAutomatically && m_counterPhase < 2;
+    if (s >= kFirstHintSeconds && m_counterFormat == kMinSecFormat && !heldBack) {
+        if (m_counterPhase == 1) {
+            m_counterPhase = 2;
+            emit counterTimerTakeLonger(false);
+        }
+        if (s >= kSecondHintSeconds && m_counterPhase == 2) {
+            m_counterPhase = 3;
+            emit counterTimerTakeLonger(true);
+        }
+    }
+    return counterText(s);
+}
 
 } // namespace Qarnet

@@ -23,6 +23,7 @@ class QQuickWidget;
 namespace Qarnet {
 
 class AddonListModel;
+class ConnectionStart;
 class DataCenterList;
 class DataCenterListModel;
 class NetworkApi;
@@ -110,6 +111,13 @@ public:
     static DaysLeft daysLeft(qint64 expirySeconds, const QDateTime& now);
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
+    // The elapsed-time text of a counter at s seconds.
+    static QString counterText(qint64 seconds);
+    // The automatic connect's timers, for the tests to read their intervals.
+    const QTimer* autoConnectTimer() const { return &m_autoConnectTimer; }
+    const QTimer* keysConnectTimer() const { return &m_keysConnectTimer; }
+    ConnectionStart* connectionStart() const { return m_connectionStart; }
+
     void updateListViewModels();
     void fixUserSettings();
     void checkAddonsSubscription();
@@ -125,7 +133,7 @@ public:
     QString ipv6() const { return m_ipv6; }
     QString countryFlagSource() const;
     bool browserExtensionInstalled() const;
-    QString counterTimer() const { return m_counterText; }
+    QString counterTimer();
     bool settingsIPv6() const;
     bool settingsCompression() const;
     QString eventsKey() const { return m_eventsKey; }
@@ -255,6 +263,9 @@ private:
     void fillHelpLinks();
     void reportUnsentSupportMessage();
 
+    void updateQmlProperties();
+    bool daemonLinkUp() const;
+
     int m_counterPhase = 0;
     QQuickWidget* m_quickWidget = nullptr;
     AddonListModel* m_addonModel = nullptr;
@@ -270,10 +281,11 @@ private:
     QString m_userName;
     QString m_ipv4;
     QString m_ipv6;
-    QString m_counterText;
     QTimer* m_counterTicker = nullptr;
     QTimer* m_idleTimer = nullptr;
     QTimer m_autoConnectTimer;
+    QTimer m_keysConnectTimer;
+    ConnectionStart* m_connectionStart = nullptr;
     Server m_entryServer;
     Server m_exitServer;
     bool m_abortAutomatically = true;

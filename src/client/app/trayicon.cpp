@@ -33,6 +33,7 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
     m_menu->addAction(m_quitAction);
 
     m_trayIcon->setContextMenu(m_menu);
+    setRatesText(QString());
     setIcon(QarnProcess::Stopped);
     m_trayIcon->setVisible(true);
     setIcon(QarnProcess::Stopped);
@@ -41,6 +42,12 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
 TrayIcon::~TrayIcon()
 {
     delete m_menu;
+}
+
+void TrayIcon::setRatesText(const QString& rates)
+{
+    const QString name = QStringLiteral("QARN");
+    m_trayIcon->setToolTip(rates.isEmpty() ? name : name + QLatin1Char('\n') + rates);
 }
 
 void TrayIcon::sendConnectSignal(bool manually)

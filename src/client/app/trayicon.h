@@ -33,6 +33,8 @@ public:
     void setConnectActionEnabled(bool enabled);
     void deactivateTrayIconMenu();
     void hideSystemTrayIcon();
+    // The current rates under the product name in the tooltip; empty shows the name alone.
+    void setRatesText(const QString& rates);
 
     // The system tray icon itself, for the desktop layer's badge and notifications.
     QSystemTrayIcon* systemTrayIcon() const { return m_trayIcon; }

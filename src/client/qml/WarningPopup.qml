@@ -76,6 +76,17 @@ QarnPopup {
                 color: UI.popupTextColor
             }
 
+            // The same text at the full size, unseen: a description (a longer translation) that
+            // needs more than three lines there is drawn smaller rather than cut.
+            Text {
+                id: descriptionProbe
+                visible: false
+                width: descriptionLabel.width
+                wrapMode: Text.WordWrap
+                font.pixelSize: 16
+                text: descriptionLabel.text
+            }
+
             Text {
                 id: descriptionLabel
                 width: parent.width - 40
@@ -84,7 +95,7 @@ QarnPopup {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                font.pixelSize: 16
+                font.pixelSize: descriptionProbe.lineCount > 3 ? 13 : 16
                 color: UI.popupDescriptionColor
                 linkColor: UI.linkColor
                 onLinkActivated: (link) => popup.linkActivated(link)

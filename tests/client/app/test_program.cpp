@@ -166,6 +166,9 @@ private slots:
         QCOMPARE(clean.exitStatus(), QProcess::NormalExit);
         QCOMPARE(clean.exitCode(), 1);
         QVERIFY(QString::fromUtf8(clean.readAllStandardError()).contains("the daemon could not be reached"));
+        // The link's failure is no start of the GUI here: its components would set the kill
+        // switch's mode again.
+        QVERIFY2(!home.clientLog().contains("Got answer from DaemonProxy"), qPrintable(home.clientLog()));
     }
 };
 

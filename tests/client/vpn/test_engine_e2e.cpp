@@ -23,6 +23,7 @@
 
 #include <memory>
 
+using Qarnet::ConnectionStart;
 using Qarnet::Debug;
 using Qarnet::NetworkApi;
 using Qarnet::NetworkApiConfig;
@@ -117,12 +118,14 @@ class TestEngineE2E : public QObject
         statistic.stopSpeedPolling();
     }
 
-    // Starts through the assembly and waits for the start to be taken.
-    bool connectTo(const EngineAssembly::Start& start)
+    // Starts as the controller does (DNS, start, poller) and waits for the start to be taken.
+    bool connectTo(ConnectionStart::Values start)
     {
-        QSignalSpy accepted(m_assembly.get(), &EngineAssembly::startAccepted);
-        m_assembly->connectTo(start);
-        return accepted.wait(20000) && accepted.first().first().toBool();
+        start.eventsKey = QStringLiteral("engine-e2e-events");
+        ConnectionStart& connection = m_assembly->connection();
+        QSignalSpy accepted(&connection, &ConnectionStart::finished);
+        return connection.begin(m_assembly->engine(), start) && accepted.wait(20000) &&
+               accepted.first().first().toBool();
     }
 
     // Stops and waits for the kill switch to settle and DNS to come back.
@@ -183,7 +186,7 @@ private slots:
                     if (process == "killqarn" && payload.startsWith("FINISHED"))
                         killed = true;
                 });
-        m_assembly = std::make_unique<EngineAssembly>(*m_settings, m_link.get(), EngineAssembly::Options());
+        m_assembly = std::make_unique<EngineAssembly>(*m_settings, m_link.get());
         connect(&m_assembly->engine(), &QarnProcess::stateChanged, this,
                 [this](QString word) { m_words << word; });
         connect(&m_assembly->killSwitch(), &FireWallController::killswitchState, this,
@@ -215,7 +218,7 @@ private slots:
         const QString tunnelDns = value("OVPN_UDP_TUNNEL_DNS");
         m_words.clear();
         m_killSwitchWords.clear();
-        EngineAssembly::Start start;
+        ConnectionStart::Values start;
         start.ip = server;
         start.ports = QVariantList{value("OVPN_UDP_PORT").toInt()};
         start.username = value("OVPN_USER");
@@ -288,7 +291,7 @@ private slots:
         // A start within 3 s of the last stop would be held back.
         QTest::qWait(3000);
         m_words.clear();
-        EngineAssembly::Start start;
+        ConnectionStart::Values start;
         start.ip = value("SERVER_ADDR");
         start.ports = QVariantList{};
         start.username = user;

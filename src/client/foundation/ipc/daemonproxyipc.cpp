@@ -36,6 +36,12 @@ std::shared_ptr<IPCBase> DaemonProxyIPC::_transport() const
     return m_ownTransport ? m_ownTransport : IPCController::instance().defaultIPC();
 }
 
+bool DaemonProxyIPC::flush(int timeoutMs)
+{
+    const std::shared_ptr<IPCBase> transport = _transport();
+    return !transport || transport->flush(timeoutMs);
+}
+
 bool DaemonProxyIPC::_initialize()
 {
     m_connections << connect(this, &DaemonProxyIPC::fireConnected, this, &DaemonProxyBase::onConnected,

@@ -25,6 +25,9 @@ public:
     DaemonProxyIPC(std::shared_ptr<IPCBase> transport, QObject* parent);
     ~DaemonProxyIPC() override;
 
+    // Writes out what the link still holds before the process ends.
+    bool flush(int timeoutMs);
+
     static bool _ipcCb(void* context, const char* message);
     static bool _ipcCbDisconnect(void* context);
 

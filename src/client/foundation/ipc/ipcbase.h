@@ -21,6 +21,12 @@ public:
     virtual bool isReady() = 0;
     // Hands one request line over; the process-wide sequence number, or 0 when not started.
     virtual qint64 processCommand(const QString& command) = 0;
+    // Blocks until every line handed over has left the process, or the time is up; true when so.
+    virtual bool flush(int timeoutMs)
+    {
+        (void)timeoutMs;
+        return true;
+    }
 };
 
 } // namespace Utils

@@ -240,6 +240,21 @@ bool IPCLinux::isReady()
     return m_ready;
 }
 
+bool IPCLinux::flush(int timeoutMs)
+{
+    if (!g_client || !g_client->socket)
+        return true;
+    QLocalSocket* socket = g_client->socket;
+    QElapsedTimer clock;
+    clock.start();
+    while (socket->state() == QLocalSocket::ConnectedState && socket->bytesToWrite() > 0) {
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || !socket->waitForBytesWritten(static_cast<int>(left)))
+            break;
+    }
+    return socket->bytesToWrite() == 0;
+}
+
 qint64 IPCLinux::processCommand(const QString& command)
 {
     if (!g_client) {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "foundation/ipc/ipcbase.h"
-
 #include "qarn/buildconfig.h"
 
 #include <QString>
@@ -29,6 +28,7 @@ public:
     bool stop() override;
     bool isReady() override;
     qint64 processCommand(const QString& command) override;
+    bool flush(int timeoutMs) override;
 
 private:
     QString m_socketPath;
