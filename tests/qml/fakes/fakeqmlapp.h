@@ -19,9 +19,7 @@ class FakeQmlApp : public QObject
     Q_OBJECT
     // The test's own side, which the program's controller does not have (test_qml_fakes holds the
     // rest to QmlApp's members).
-    Q_CLASSINFO("testSide",
-                "calls callsOf clearCalls setAnswer loadCatalogue installCatalogue removeCatalogues "
-                "artifactDir")
+    Q_CLASSINFO("testSide", "calls callsOf clearCalls setAnswer installCatalogue removeCatalogues")
     Q_PROPERTY(QString protocolName MEMBER m_protocolName NOTIFY protocolNameChanged)
     Q_PROPERTY(QString addonName MEMBER m_addonName NOTIFY addonNameChanged)
     Q_PROPERTY(int allowedDevices MEMBER m_allowedDevices NOTIFY allowedDevicesChanged)
