@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Signing in through the real interface: the real Qarn --websock, daemon and provider emulator in a
-# network namespace of their own, a keychain in a private D-Bus session, driven by qarn-uictl.
+# network namespace of their own, a keychain in a private D-Bus session, driven by qarn-uictl. A
+# dnsmasq in the namespace answers the online check's names (a mount namespace of its own gives the
+# programs a resolv.conf pointing at it; the host's stays as it is).
 #   gui_login.sh QARN QARN_UICTL QARN_DAEMON PROVIDER_EMULATOR DBUS_SESSION_SH
 set -euo pipefail
 
 if [ -z "${QARN_GUI_LOGIN_IN_NS:-}" ]; then
     [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_GUI_LOGIN_IN_NS=1 unshare --net -- bash "$5" bash "$0" "$@"
+    exec env QARN_GUI_LOGIN_IN_NS=1 unshare --net --mount --propagation private -- bash "$5" bash "$0" "$@"
 fi
 
 qarn=$1 uictl=$2 daemon=$3 emulator=$4
@@ -52,11 +54,23 @@ stop_qarn() {
     wait "$qarn_pid" 2>/dev/null || true
 }
 
+start_emulator() {
+    : >"$work/emulator.console"
+    "$emulator" --port 18443 >"$work/emulator.console" 2>&1 &
+    emulator_pid=$!
+    pids+=("$emulator_pid")
+    local i
+    for ((i = 0; i < 50; i++)); do grep -q "listening" "$work/emulator.console" && return 0; sleep 0.1; done
+    fail "the emulator did not start: $(cat "$work/emulator.console")"
+}
+
 ip link set lo up
-"$emulator" --port 18443 >"$work/emulator.console" 2>&1 &
+echo "nameserver 127.0.0.1" >"$work/resolv.conf"
+mount --bind "$work/resolv.conf" /etc/resolv.conf
+dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --listen-address=127.0.0.1 \
+    --bind-interfaces --user=root --address=/qarn.test/127.0.0.1 >"$work/dnsmasq.console" 2>&1 &
 pids+=("$!")
-for ((i = 0; i < 50; i++)); do grep -q "listening" "$work/emulator.console" && break; sleep 0.1; done
-grep -q "listening" "$work/emulator.console" || fail "the emulator did not start: $(cat "$work/emulator.console")"
+start_emulator
 
 mkdir -p "$work/daemon-log"
 "$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
@@ -108,6 +122,26 @@ start_qarn
 ui --timeout 30 --wait false 'check_visible loginPage' >/dev/null || fail "no sign-in from the keychain"
 [ "$(recorded login)" -ge 1 ] || fail "signed in without a login"
 echo "ok: a second start signs in from the keychain"
+
+# The provider unreachable at start: the page says so and keeps trying (or, the API seen down, the
+# main view opens in maintenance mode); back, the interface ends signed in with no click.
+stop_qarn
+kill -TERM "$emulator_pid"
+wait "$emulator_pid" 2>/dev/null || true
+start_qarn
+ui --timeout 30 --wait "No internet connection detected. QARN will automatically try again when it detects an internet connection." \
+    'read textLoginError' >/dev/null || fail "no error while the provider is away"
+start_emulator
+for ((i = 0; i < 120; i++)); do
+    [ "$(ctl "$api/control/requests?endpoint=login" | jq '.requests | length')" -ge 1 ] &&
+        [ "$(ui 'check_visible loginPage' | jq -r .data)" = false ] &&
+        [ "$(ui 'check_visible textMaintenanceBanner' | jq -r .data)" = false ] && break
+    sleep 0.5
+done
+[ "$(recorded login)" -ge 1 ] || fail "no login once the provider is back"
+ui --wait false 'check_visible loginPage' >/dev/null || fail "not signed in once the provider is back"
+ui --wait false 'check_visible textMaintenanceBanner' >/dev/null || fail "still in maintenance mode"
+echo "ok: with the provider away and back, the interface signs in with no click"
 
 # A support message with logs reaches the provider.
 ctl -X DELETE "$api/control/requests" >/dev/null
