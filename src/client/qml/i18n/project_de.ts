@@ -1162,7 +1162,7 @@
     </message>
     <message>
         <source>Use OpenVPN temporarily</source>
-        <translation>Vorübergehend OpenVPN verwenden</translation>
+        <translation>Vorerst OpenVPN nutzen</translation>
     </message>
 </context>
 </TS>
