@@ -15,6 +15,7 @@ TestCase {
 
     property var main: null
     property var faults: []
+    property int textsSeen: 0
     property string language: ""
 
     function find(root, name) {
@@ -51,6 +52,9 @@ TestCase {
         if (!it || !it.visible || it.opacity === 0 || it.width === undefined)
             return
         if (isText(it) && it.text.length > 0 && it.width > 0) {
+            ++textsSeen
+            if (/\[object |^undefined$|^null$/.test(it.text))
+                faults.push(language + " " + where + ": " + label(it) + " shows a script value, not a text")
             if (it.truncated && it.elide === Text.ElideNone)
                 faults.push(language + " " + where + ": " + label(it) + " is cut (no elide)")
             const origin = it.mapToItem(null, 0, 0)
@@ -66,7 +70,7 @@ TestCase {
                 faults.push(language + " " + where + ": " + label(it) + " runs past the window ("
                             + Math.round(left) + ".." + Math.round(right) + ")")
             const cell = it.parent
-            if (cell && cell.width > 0 && cell.clip === false) {
+            if (cell && cell.width > 0) {
                 const p = cell.mapToItem(null, 0, 0)
                 if (right > p.x + cell.width + 1 || left < p.x - 1)
                     faults.push(language + " " + where + ": " + label(it) + " runs past its cell ("
@@ -145,6 +149,7 @@ TestCase {
         clientSettings.wireguardUse = true
         clientSettings.tmpOpenVPNUse = false
         faults = []
+        textsSeen = 0
     }
 
     function cleanup() {
@@ -202,9 +207,12 @@ TestCase {
         check("support")
         tabs.selectedIndex = 3
         const settings = item("settingsPage")
-        for (const view of [1, 2, 3, 4]) {
-            settings.currentView = view
-            check("settings" + view)
+        const sidebar = item("settingsSidebar")
+        for (const entry of settings.entries) {
+            settings.select(entry)
+            // The sidebar grows in on entry; the page is read once it stands.
+            tryVerify(() => sidebar.height === settings.height, 2000, "sidebar")
+            check("settings-" + entry.objectName)
         }
         qarn.state = "stopped"
         tabs.selectedIndex = 0
@@ -239,6 +247,9 @@ TestCase {
         closePopups()
         check("renewal")
 
+        console.log(language + ": " + textsSeen + " texts read")
+        // A walk that reaches no texts proves nothing: the pages are there and full of them.
+        verify(textsSeen > 200, "only " + textsSeen + " texts reached")
         compare(faults.join("\n"), "", faults.length + " texts do not fit")
     }
 }
