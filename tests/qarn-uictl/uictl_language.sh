@@ -65,8 +65,9 @@ run() {
     local name expected out
     for name in btnSignIn linkResetPassword; do
         [ "$name" = btnSignIn ] && expected=$sign_in || expected=$reset
-        out=$(XDG_DATA_HOME="$home/data" "$uictl" --timeout 3 "read $name") || fail "$tag: read $name: $out"
-        grep -qF "\"$expected\"" <<<"$out" || fail "$tag: $name reads $out, not \"$expected\""
+        # --wait compares the reply's text itself, whatever the JSON escapes.
+        out=$(XDG_DATA_HOME="$home/data" "$uictl" --timeout 3 --wait "$expected" "read $name" 2>&1) ||
+            fail "$tag: $name reads $out, not '$expected'"
     done
     stop_qarn
     echo "ok: $tag: \"$sign_in\", \"$reset\""
