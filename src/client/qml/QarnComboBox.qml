@@ -434,8 +434,10 @@ ComboBox {
                 anchors.right: row.showFlag ? flag.left : parent.right
                 anchors.rightMargin: 8
                 anchors.verticalCenter: parent.verticalCenter
+                // A list model has the role on `model`; a script array of objects has it on modelData.
                 text: control.processText(model[control.textRole] !== undefined ? model[control.textRole]
-                                                                                  : modelData)
+                                          : modelData && modelData[control.textRole] !== undefined
+                                            ? modelData[control.textRole] : modelData)
                 // Catalogue texts are shown as they are, never read as markup.
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

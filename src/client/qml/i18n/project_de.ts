@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>Extension</source>
-        <translation>Erweiterung</translation>
+        <translation>Add-on</translation>
     </message>
     <message>
         <source>Not installed</source>
@@ -327,15 +327,15 @@
     </message>
     <message>
         <source>Reconnecting...</source>
-        <translation>Verbindung wird wiederhergestellt...</translation>
+        <translation>Wird neu verbunden...</translation>
     </message>
     <message>
         <source>Connecting...</source>
-        <translation>Verbinde...</translation>
+        <translation>Wird verbunden...</translation>
     </message>
     <message>
         <source>Authorizing...</source>
-        <translation>Autorisiere...</translation>
+        <translation>Wird autorisiert...</translation>
     </message>
     <message>
         <source>Getting configuration...</source>
@@ -351,7 +351,7 @@
     </message>
     <message>
         <source>Cancel connection attempt</source>
-        <translation>Verbindung abbrechen</translation>
+        <translation>Verbindungsversuch abbrechen</translation>
     </message>
     <message>
         <source>Connection attempt aborted</source>
@@ -426,6 +426,10 @@
         <source>Error unknown</source>
         <translation>Unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>day(s)</source>
+        <translation>Tag(e)</translation>
+    </message>
 </context>
 <context>
     <name>QarnComboBox</name>
@@ -484,11 +488,31 @@
     <name>Qarnet::Application</name>
     <message>
         <source>Enjoy your privacy! You are now browsing the internet completely anonymously.</source>
-        <translation type="vanished">Genießen Sie Ihre Privatsphäre! Sie surfen jetzt sicher im Internet.</translation>
+        <translation>Genießen Sie Ihre Privatsphäre! Sie surfen jetzt sicher im Internet.</translation>
     </message>
     <message>
         <source>Reconnected to QARN after keys regeneration!</source>
-        <translation type="vanished">Nach der Neuerzeugung der WireGuard-Schlüssel wieder mit QARN verbunden.</translation>
+        <translation>Nach der Neuerzeugung der WireGuard-Schlüssel wieder mit QARN verbunden.</translation>
+    </message>
+    <message>
+        <source>You’ve disconnected from QARN!</source>
+        <translation>Sie haben die Verbindung zu QARN getrennt!</translation>
+    </message>
+    <message>
+        <source>You are no longer protected by QARN. We recommend you connect again.</source>
+        <translation>Sie sind nicht mehr durch QARN geschützt. Wir empfehlen, sich erneut zu verbinden.</translation>
+    </message>
+    <message>
+        <source>You are connected to QARN!</source>
+        <translation>Sie sind mit QARN verbunden!</translation>
+    </message>
+    <message>
+        <source>Killswitch activated!</source>
+        <translation>Killswitch aktiviert!</translation>
+    </message>
+    <message>
+        <source>You’ve lost the connection to QARN. Internet access has been temporarily disabled to prevent exposure.</source>
+        <translation>Die Verbindung zu QARN ist verloren gegangen. Der Internetzugang wurde vorübergehend gesperrt, damit Sie nicht ungeschützt sind.</translation>
     </message>
 </context>
 <context>
@@ -692,11 +716,11 @@
     <name>RenewSubscriptionPage</name>
     <message>
         <source>Renew your subscription</source>
-        <translation>Abonnement verlängern</translation>
+        <translation>Ihr Abonnement verlängern</translation>
     </message>
     <message>
         <source>Your subscription for QARN has expired. You will need to renew your subscription on</source>
-        <translation>Dein QARN-Abonnement ist abgelaufen. Du musst dein Abonnement auf</translation>
+        <translation>Ihr QARN-Abonnement ist abgelaufen. Sie müssen Ihr Abonnement auf</translation>
     </message>
     <message>
         <source>QARNs website</source>
@@ -704,7 +728,7 @@
     </message>
     <message>
         <source>in order to connect. Click the button below when you&apos;ve renewed the subscription.</source>
-        <translation>verlängern, um dich verbinden zu können. Klicke auf die Schaltfläche unten, sobald du das Abonnement verlängert hast.</translation>
+        <translation>verlängern, um sich verbinden zu können. Klicken Sie auf die Schaltfläche unten, sobald Sie das Abonnement verlängert haben.</translation>
     </message>
     <message>
         <source>I&apos;ve renewed my subscription</source>
@@ -865,7 +889,7 @@
     </message>
     <message>
         <source>Error reports cannot be sent from the client while the QARN website is down. Please write to us at %1.</source>
-        <translation>Fehlerberichte können nicht aus dem Client gesendet werden, solange die QARN-Website nicht erreichbar ist. Bitte schreib uns an %1.</translation>
+        <translation>Fehlerberichte können nicht aus dem Client gesendet werden, solange die QARN-Website nicht erreichbar ist. Bitte schreiben Sie uns an %1.</translation>
     </message>
     <message>
         <source>Show logs</source>
@@ -925,7 +949,7 @@
     <name>VotingPopup</name>
     <message>
         <source>How was your connection?</source>
-        <translation>Wie war deine Verbindung?</translation>
+        <translation>Wie war Ihre Verbindung?</translation>
     </message>
     <message>
         <source>We&apos;re sorry to hear that!</source>
@@ -933,7 +957,7 @@
     </message>
     <message>
         <source>Your feedback is important to us. How can we improve your experience?</source>
-        <translation>Dein Feedback ist uns wichtig. Wie können wir dein Erlebnis verbessern?</translation>
+        <translation>Ihr Feedback ist uns wichtig. Wie können wir Ihr Erlebnis verbessern?</translation>
     </message>
     <message>
         <source>Message</source>
@@ -1138,7 +1162,7 @@
     </message>
     <message>
         <source>Use OpenVPN temporarily</source>
-        <translation>Vorübergehend OpenVPN verwenden</translation>
+        <translation>Vorerst OpenVPN nutzen</translation>
     </message>
 </context>
 </TS>

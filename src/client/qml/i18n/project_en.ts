@@ -426,6 +426,10 @@
         <source>Error unknown</source>
         <translation>Error unknown</translation>
     </message>
+    <message>
+        <source>day(s)</source>
+        <translation>day(s)</translation>
+    </message>
 </context>
 <context>
     <name>QarnComboBox</name>
@@ -484,11 +488,31 @@
     <name>Qarnet::Application</name>
     <message>
         <source>Enjoy your privacy! You are now browsing the internet completely anonymously.</source>
-        <translation type="vanished">Enjoy your privacy! You are now browsing the internet securely.</translation>
+        <translation>Enjoy your privacy! You are now browsing the internet securely.</translation>
     </message>
     <message>
         <source>Reconnected to QARN after keys regeneration!</source>
-        <translation type="vanished">Reconnected to QARN after WireGuard key regeneration.</translation>
+        <translation>Reconnected to QARN after WireGuard key regeneration.</translation>
+    </message>
+    <message>
+        <source>You’ve disconnected from QARN!</source>
+        <translation>You’ve disconnected from QARN!</translation>
+    </message>
+    <message>
+        <source>You are no longer protected by QARN. We recommend you connect again.</source>
+        <translation>You are no longer protected by QARN. We recommend you connect again.</translation>
+    </message>
+    <message>
+        <source>You are connected to QARN!</source>
+        <translation>You are connected to QARN!</translation>
+    </message>
+    <message>
+        <source>Killswitch activated!</source>
+        <translation>Killswitch activated!</translation>
+    </message>
+    <message>
+        <source>You’ve lost the connection to QARN. Internet access has been temporarily disabled to prevent exposure.</source>
+        <translation>You’ve lost the connection to QARN. Internet access has been temporarily disabled to prevent exposure.</translation>
     </message>
 </context>
 <context>

@@ -29,7 +29,7 @@
     </message>
     <message>
         <source>No active subscription</source>
-        <translation>Ingen aktivt abonnement</translation>
+        <translation>Ikke noe aktivt abonnement</translation>
     </message>
     <message>
         <source>Buy subscription</source>
@@ -197,7 +197,7 @@
     </message>
     <message>
         <source>Extension</source>
-        <translation>Utvidelse</translation>
+        <translation>Tillegg</translation>
     </message>
     <message>
         <source>Not installed</source>
@@ -351,7 +351,7 @@
     </message>
     <message>
         <source>Cancel connection attempt</source>
-        <translation>Avbryt tilkoblingen</translation>
+        <translation>Avbryt tilkoblingsforsøket</translation>
     </message>
     <message>
         <source>Connection attempt aborted</source>
@@ -426,6 +426,10 @@
         <source>Error unknown</source>
         <translation>Ukjent feil</translation>
     </message>
+    <message>
+        <source>day(s)</source>
+        <translation>dag(er)</translation>
+    </message>
 </context>
 <context>
     <name>QarnComboBox</name>
@@ -484,11 +488,31 @@
     <name>Qarnet::Application</name>
     <message>
         <source>Enjoy your privacy! You are now browsing the internet completely anonymously.</source>
-        <translation type="vanished">Nyt personvernet ditt! Du surfer nå trygt på internett.</translation>
+        <translation>Nyt personvernet ditt! Du surfer nå trygt på internett.</translation>
     </message>
     <message>
         <source>Reconnected to QARN after keys regeneration!</source>
-        <translation type="vanished">Koblet til QARN igjen etter at WireGuard-nøklene ble generert på nytt.</translation>
+        <translation>Koblet til QARN igjen etter at WireGuard-nøklene ble generert på nytt.</translation>
+    </message>
+    <message>
+        <source>You’ve disconnected from QARN!</source>
+        <translation>Du har koblet fra QARN!</translation>
+    </message>
+    <message>
+        <source>You are no longer protected by QARN. We recommend you connect again.</source>
+        <translation>Du er ikke lenger beskyttet av QARN. Vi anbefaler at du kobler til igjen.</translation>
+    </message>
+    <message>
+        <source>You are connected to QARN!</source>
+        <translation>Du er tilkoblet QARN!</translation>
+    </message>
+    <message>
+        <source>Killswitch activated!</source>
+        <translation>Killswitch aktivert!</translation>
+    </message>
+    <message>
+        <source>You’ve lost the connection to QARN. Internet access has been temporarily disabled to prevent exposure.</source>
+        <translation>Du har mistet tilkoblingen til QARN. Internettilgangen er midlertidig slått av for at du ikke skal bli eksponert.</translation>
     </message>
 </context>
 <context>
@@ -817,7 +841,7 @@
     </message>
     <message>
         <source>No active subscription</source>
-        <translation>Ingen aktivt abonnement</translation>
+        <translation>Ikke noe aktivt abonnement</translation>
     </message>
     <message>
         <source>Buy subscription</source>
@@ -888,7 +912,7 @@
     </message>
     <message>
         <source>Support</source>
-        <translation>Støtte</translation>
+        <translation>Kundestøtte</translation>
     </message>
 </context>
 <context>
@@ -960,7 +984,7 @@
     </message>
     <message>
         <source>Reconnect</source>
-        <translation>Koble til igjen</translation>
+        <translation>Koble til på nytt</translation>
     </message>
 </context>
 <context>
@@ -1086,7 +1110,7 @@
     </message>
     <message>
         <source>Disable killswitch</source>
-        <translation>Slå av killswitch</translation>
+        <translation>Deaktiver killswitch</translation>
     </message>
     <message>
         <source>Your subscription expires in %1 days. We strongly suggest to renew your subscription now in order to continue being protected behind QARN.</source>

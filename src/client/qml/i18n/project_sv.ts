@@ -426,6 +426,10 @@
         <source>Error unknown</source>
         <translation>Okänt fel</translation>
     </message>
+    <message>
+        <source>day(s)</source>
+        <translation>dag(ar)</translation>
+    </message>
 </context>
 <context>
     <name>QarnComboBox</name>
@@ -484,11 +488,31 @@
     <name>Qarnet::Application</name>
     <message>
         <source>Enjoy your privacy! You are now browsing the internet completely anonymously.</source>
-        <translation type="vanished">Njut av din integritet! Du surfar nu säkert på internet.</translation>
+        <translation>Njut av din integritet! Du surfar nu säkert på internet.</translation>
     </message>
     <message>
         <source>Reconnected to QARN after keys regeneration!</source>
-        <translation type="vanished">Återansluten till QARN efter att WireGuard-nycklarna genererats om.</translation>
+        <translation>Återansluten till QARN efter att WireGuard-nycklarna genererats om.</translation>
+    </message>
+    <message>
+        <source>You’ve disconnected from QARN!</source>
+        <translation>Du har kopplat från QARN!</translation>
+    </message>
+    <message>
+        <source>You are no longer protected by QARN. We recommend you connect again.</source>
+        <translation>Du skyddas inte längre av QARN. Vi rekommenderar att du ansluter igen.</translation>
+    </message>
+    <message>
+        <source>You are connected to QARN!</source>
+        <translation>Du är ansluten till QARN!</translation>
+    </message>
+    <message>
+        <source>Killswitch activated!</source>
+        <translation>Killswitch aktiverad!</translation>
+    </message>
+    <message>
+        <source>You’ve lost the connection to QARN. Internet access has been temporarily disabled to prevent exposure.</source>
+        <translation>Du har förlorat anslutningen till QARN. Internetåtkomsten har tillfälligt stängts av för att du inte ska exponeras.</translation>
     </message>
 </context>
 <context>
@@ -681,7 +705,7 @@
     </message>
     <message>
         <source>Public IPv4</source>
-        <translation>Publik IPv4</translation>
+        <translation>Offentlig IPv4</translation>
     </message>
     <message>
         <source>Multihop</source>
@@ -692,23 +716,23 @@
     <name>RenewSubscriptionPage</name>
     <message>
         <source>Renew your subscription</source>
-        <translation>Förnya din prenumeration</translation>
+        <translation>Förnya ditt abonnemang</translation>
     </message>
     <message>
         <source>Your subscription for QARN has expired. You will need to renew your subscription on</source>
-        <translation>Din prenumeration på QARN har gått ut. Du behöver förnya din prenumeration på</translation>
+        <translation>Ditt abonnemang på QARN har gått ut. Du behöver förnya ditt abonnemang på</translation>
     </message>
     <message>
         <source>QARNs website</source>
-        <translation>QARNs webbplats</translation>
+        <translation>QARN:s webbplats</translation>
     </message>
     <message>
         <source>in order to connect. Click the button below when you&apos;ve renewed the subscription.</source>
-        <translation>för att kunna ansluta. Klicka på knappen nedan när du har förnyat prenumerationen.</translation>
+        <translation>för att kunna ansluta. Klicka på knappen nedan när du har förnyat abonnemanget.</translation>
     </message>
     <message>
         <source>I&apos;ve renewed my subscription</source>
-        <translation>Jag har förnyat min prenumeration</translation>
+        <translation>Jag har förnyat mitt abonnemang</translation>
     </message>
 </context>
 <context>
@@ -809,19 +833,19 @@
     <name>SupportPage</name>
     <message>
         <source>Subscription: Unknown</source>
-        <translation>Prenumeration: okänd</translation>
+        <translation>Abonnemang: okänt</translation>
     </message>
     <message>
         <source>Subscription: %1 days</source>
-        <translation>Prenumeration: %1 dagar</translation>
+        <translation>Abonnemang: %1 dagar</translation>
     </message>
     <message>
         <source>No active subscription</source>
-        <translation>Ingen aktiv prenumeration</translation>
+        <translation>Inget aktivt abonnemang</translation>
     </message>
     <message>
         <source>Buy subscription</source>
-        <translation>Köp prenumeration</translation>
+        <translation>Köp abonnemang</translation>
     </message>
     <message>
         <source>Support</source>
@@ -865,7 +889,7 @@
     </message>
     <message>
         <source>Error reports cannot be sent from the client while the QARN website is down. Please write to us at %1.</source>
-        <translation>Felrapporter kan inte skickas från klienten medan QARNs webbplats är nere. Skriv till oss på %1.</translation>
+        <translation>Felrapporter kan inte skickas från klienten medan QARN:s webbplats är nere. Skriv till oss på %1.</translation>
     </message>
     <message>
         <source>Show logs</source>
