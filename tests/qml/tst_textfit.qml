@@ -95,7 +95,7 @@ TestCase {
     }
 
     function grab(name) {
-        const folder = qmlApp.artifactDir("languages") + "/"
+        const folder = artifactsDir + "/languages/"
         let done = false
         wait(50)
         const root = testCase.Window.window.contentItem
