@@ -257,7 +257,7 @@ gui_road() {
             ask "TCP" --timeout 10 "click cbUseTCP"
         fi
         screenshot protocol
-        ask "back to the connection" --timeout 10 "click tabConnection"
+        ask "back to the connection" --timeout 10 "click btnSettings"
     fi
 
     step "Choosing the server: the best one automatically (the first row of the location list)"
@@ -300,7 +300,7 @@ gui_road() {
     ask "kill switch" --timeout 10 "set_index dropboxKillSwitch 1"
     ask "kill switch chosen" --timeout 10 --wait 1 "get_index dropboxKillSwitch"
     screenshot killswitch-setting
-    ask "back to the connection" --timeout 10 "click tabConnection"
+    ask "back to the connection" --timeout 10 "click btnSettings"
     ask "kill-switch status" --timeout 20 --wait "$enabled" "read textKillswitchStatus"
     wait_for "no kill-switch table in the client namespace" 20 has_table
     say "the client namespace holds the table inet qarn_killswitch"
