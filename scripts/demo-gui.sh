@@ -218,6 +218,8 @@ print(text)
 PY
 }
 resolv=/etc/netns/$ns/resolv.conf
+outside_link=$(cli ip -o -4 addr show | awk -v a="$TESTBED_CLIENT_ADDR" 'index($4, a "/") == 1 { print $2 }')
+[ -n "$outside_link" ] || die "no link holds $TESTBED_CLIENT_ADDR in the client namespace"
 cp "$resolv" "$work/resolv.conf.before"
 
 # gui_road PROTOCOL: sign in, choose the server, connect over PROTOCOL (wireguard, openvpn-udp or
@@ -304,10 +306,11 @@ gui_road() {
     ask "kill-switch status" --timeout 20 --wait "$enabled" "read textKillswitchStatus"
     wait_for "no kill-switch table in the client namespace" 20 has_table
     say "the client namespace holds the table inet qarn_killswitch"
-    if cli ping -c 1 -W 1 -q "$TESTBED_PUBLIC_DNS_ADDR" >/dev/null 2>&1; then
-        die "the kill switch lets $TESTBED_PUBLIC_DNS_ADDR, outside the tunnel, through"
+    # Bound to the namespace's own link, the packet leaves beside the tunnel, not through it.
+    if cli ping -I "$outside_link" -c 1 -W 1 -q "$TESTBED_PUBLIC_DNS_ADDR" >/dev/null 2>&1; then
+        die "the kill switch lets a packet to $TESTBED_PUBLIC_DNS_ADDR through $outside_link, outside the tunnel"
     fi
-    say "$TESTBED_PUBLIC_DNS_ADDR, outside the tunnel, is dropped"
+    say "a packet to $TESTBED_PUBLIC_DNS_ADDR through $outside_link, outside the tunnel, is dropped"
     cli ping -c 1 -W 2 -q "$tunnel_addr" >/dev/null || die "the kill switch blocks the tunnel"
     say "$tunnel_addr answers through the tunnel"
     screenshot killswitch
