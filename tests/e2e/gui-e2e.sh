@@ -36,15 +36,16 @@ grep -c "resolv.conf is restored, byte for byte" "$artifacts/demo.out" | grep -q
 grep -c "outside the tunnel, is dropped" "$artifacts/demo.out" | grep -qx 3 || fail "not every run dropped a packet outside the tunnel"
 grep -c "no password, token, events key or private key in them" "$artifacts/demo.out" | grep -qx 3 ||
     fail "not every run's logs were checked for secrets"
-grep -qF "LANG=sv_SE.UTF-8" "$artifacts/demo.out" || fail "no run in Swedish"
+grep -qF "LANG=sv_SE.UTF-8)" "$artifacts/demo.out" || fail "no run in Swedish"
 grep -rqF "Current locale: sv_SE" "$artifacts/openvpn-udp/client-logs" || fail "the Swedish run's window is not in sv_SE"
 
 # The chart moves with the download: its area differs between the two screenshots.
 before=$(find "$artifacts" -maxdepth 1 -name "wireguard-*-chart-before.png" | head -n 1)
 after=$(find "$artifacts" -maxdepth 1 -name "wireguard-*-chart.png" | head -n 1)
 if [ -n "$before" ] && [ -n "$after" ]; then
-    crop=${QARN_GUI_E2E_CHART_AREA:-}
-    differ=$(compare -metric AE ${crop:+-extract "$crop"} "$before" "$after" null: 2>&1 >/dev/null)
+    # The speed chart's area of the 500-px window at the screen's top left.
+    chart_area=480x320+10+195
+    differ=$(compare -metric AE "${before}[$chart_area]" "${after}[$chart_area]" null: 2>&1 >/dev/null)
     if [ "${differ%% *}" != 0 ]; then ok "the chart's screenshots differ ($differ pixels)"; else fail "the chart did not move"; fi
 else
     fail "no chart screenshots"
