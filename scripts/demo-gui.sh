@@ -1,8 +1,8 @@
 # The demo's window: sourced by scripts/demo.sh once the test bed, the emulator and the daemon run.
 # Starts build/bundle/Qarn --websock in the client namespace as the user who ran sudo, with a
 # private home and D-Bus session (an unlocked keyring of its own), on the user's display or on a
-# private Xvfb; with --once it walks sign-in, server choice, connect and disconnect through
-# qarn-uictl, else it waits for Ctrl-C.
+# private Xvfb; with --once it walks sign-in, server choice, connect, download, kill switch,
+# disconnect and log-out through qarn-uictl, else it waits for Ctrl-C.
 # shellcheck shell=bash disable=SC2154 # the variables come from demo.sh
 
 qarn=$bundle/Qarn
@@ -23,11 +23,8 @@ gui_user=${SUDO_USER:-root}
 gui_uid=$(id -u "$gui_user") || die "no user $gui_user"
 gui_gid=$(id -g "$gui_user")
 as_user() { setpriv --reuid="$gui_uid" --regid="$gui_gid" --init-groups "$@"; }
-# The user reaches the home inside the work folder, and nothing else of it.
+# The user reaches the homes inside the work folder, and nothing else of it.
 chmod 0711 "$work"
-gui_home=$work/gui-home
-mkdir -m 0700 "$gui_home"
-chown "$gui_uid:$gui_gid" "$gui_home"
 
 step "Finding a display for the window"
 display='' xauthority='' xvfb=0
@@ -51,14 +48,16 @@ if [ -z "$display" ]; then
     xauthority='' xvfb=1
     say "no display of yours: a private Xvfb on $display (screenshots go to $build/test-artifacts/demo/)"
 fi
-shots=$build/test-artifacts/demo
+# QARN_DEMO_ARTIFACTS (the CI's end-to-end test) names another folder for the screenshots, and
+# has each window's logs and settings kept there too.
+shots=${QARN_DEMO_ARTIFACTS:-$build/test-artifacts/demo}
 mkdir -p "$shots"
-shot_no=0
+shot_no=0 run_tag=''
 screenshot() { # NAME: the whole screen of the private Xvfb
     [ "$xvfb" = 1 ] || return 0
     shot_no=$((shot_no + 1))
     local file
-    file=$shots/$(printf '%02d' "$shot_no")-$1.png
+    file=$shots/$run_tag$(printf '%02d' "$shot_no")-$1.png
     if import -display "$display" -window root "$file" 2>/dev/null; then
         say "screenshot $file"
     else
@@ -66,35 +65,58 @@ screenshot() { # NAME: the whole screen of the private Xvfb
     fi
 }
 
-step "Starting the window: $qarn --websock in the client namespace, as $gui_user"
-# The channel's token of this run; qarn-uictl sends it with every request.
-token=$(openssl rand -hex 16)
-gui_env=(PATH=/usr/local/bin:/usr/bin:/bin "LANG=${LANG:-C.UTF-8}" DISPLAY="$display" QARN_WEBSOCK_TOKEN="$token"
-    QARN_SESSION_HOME="$gui_home" QT_QPA_PLATFORM=xcb)
-[ -z "$xauthority" ] || gui_env+=(XAUTHORITY="$xauthority")
-[ "$xvfb" = 0 ] || gui_env+=(QT_QUICK_BACKEND=software)
-# The pid file is written by the user inside the user's session.
-touch "$work/gui.pid" && chown "$gui_uid:$gui_gid" "$work/gui.pid"
-# A process group of its own, so the clean-up reaches the whole session; the program's own pid
-# is written down, so that it gets a plain SIGTERM first and quits through its procedure.
-# shellcheck disable=SC2016 # the inner shell expands its own $$, $0 and $@
-setsid ip netns exec "$ns" setpriv --reuid="$gui_uid" --regid="$gui_gid" --init-groups \
-    env -i "${gui_env[@]}" bash "$top/tests/support/dbus-session.sh" \
-    bash -c 'echo $$ >"$0"; exec "$@"' "$work/gui.pid" "$qarn" --websock --daemon-socket "$sock" \
-    >"$work/gui.console" 2>&1 3>&- 4>&- &
-gui_pid=$!
+# gui_start TAG LANG: the window with a home of its own ($work/gui-home-TAG) in the language LANG;
+# returns once it answers on its channel.
+gui_start() {
+    local i
+    run_tag=${1:+$1-} shot_no=0
+    gui_home=$work/gui-home${1:+-$1}
+    mkdir -m 0700 "$gui_home"
+    chown "$gui_uid:$gui_gid" "$gui_home"
+    step "Starting the window: $qarn --websock in the client namespace, as $gui_user (LANG=$2)"
+    # The channel's token of this run; qarn-uictl sends it with every request.
+    token=$(openssl rand -hex 16)
+    gui_env=(PATH=/usr/local/bin:/usr/bin:/bin "LANG=$2" DISPLAY="$display" QARN_WEBSOCK_TOKEN="$token"
+        QARN_SESSION_HOME="$gui_home" QT_QPA_PLATFORM=xcb)
+    [ -z "$xauthority" ] || gui_env+=(XAUTHORITY="$xauthority")
+    [ "$xvfb" = 0 ] || gui_env+=(QT_QUICK_BACKEND=software)
+    # The pid file is written by the user inside the user's session.
+    rm -f "$work/gui.pid"
+    touch "$work/gui.pid" && chown "$gui_uid:$gui_gid" "$work/gui.pid"
+    # A process group of its own, so the clean-up reaches the whole session; the program's own pid
+    # is written down, so that it gets a plain SIGTERM first and quits through its procedure.
+    # shellcheck disable=SC2016 # the inner shell expands its own $$, $0 and $@
+    setsid ip netns exec "$ns" setpriv --reuid="$gui_uid" --regid="$gui_gid" --init-groups \
+        env -i "${gui_env[@]}" bash "$top/tests/support/dbus-session.sh" \
+        bash -c 'echo $$ >"$0"; exec "$@"' "$work/gui.pid" "$qarn" --websock --daemon-socket "$sock" \
+        >"$work/gui.console" 2>&1 3>&- 4>&- &
+    gui_pid=$!
+
+    for ((i = 0; i < 150; i++)); do
+        uictl --timeout 2 list >"$work/gui.list" 2>/dev/null && break
+        kill -0 "$gui_pid" 2>/dev/null || die "the window ended: $(tail -n 20 "$work/gui.console")"
+        sleep 0.2
+    done
+    grep -q '"success":true' "$work/gui.list" 2>/dev/null || die "the window does not answer on its channel: $(tail -n 20 "$work/gui.console")"
+    gui_log=$gui_home/.local/share/QARN/logs
+    say "the window answers on its automation channel (127.0.0.1:9050 in the client namespace)"
+    say "its home is $gui_home, its log in $gui_log"
+    screenshot login
+}
+
+# gui_stop: the window quits through its own procedure (SIGTERM), bounded; then its group goes.
+gui_stop() {
+    local i
+    [ -n "$gui_pid" ] || return 0
+    if [ -s "$work/gui.pid" ]; then kill -TERM "$(cat "$work/gui.pid")" 2>/dev/null || true; fi
+    for ((i = 0; i < 150; i++)); do kill -0 "$gui_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -KILL -- "-$gui_pid" 2>/dev/null || true
+    wait "$gui_pid" 2>/dev/null || true
+    gui_pid=
+    say "the window has closed"
+}
 
 uictl() { cli "$uictl" --token "$token" "$@"; }
-for ((i = 0; i < 150; i++)); do
-    uictl --timeout 2 list >"$work/gui.list" 2>/dev/null && break
-    kill -0 "$gui_pid" 2>/dev/null || die "the window ended: $(tail -n 20 "$work/gui.console")"
-    sleep 0.2
-done
-grep -q '"success":true' "$work/gui.list" 2>/dev/null || die "the window does not answer on its channel: $(tail -n 20 "$work/gui.console")"
-gui_log=$gui_home/.local/share/QARN/logs
-say "the window answers on its automation channel (127.0.0.1:9050 in the client namespace)"
-say "its home is $gui_home, its log in $gui_log"
-screenshot login
 
 # A bounded download across the tunnel, so that the speed chart moves: at most 200 MB a request,
 # from a server in the server namespace, reached through the tunnel's server address.
@@ -122,6 +144,7 @@ download_url=http://$TESTBED_WG_SERVER_ADDR:8080/download
 download_cmd="ip netns exec $ns curl --max-time 60 --limit-rate 4M -o /dev/null $download_url"
 
 if [ "$once" = 0 ]; then
+    gui_start "" "${LANG:-C.UTF-8}"
     cat <<EOF
 
    Sign in with the test account:   user $TESTBED_OVPN_USER   password $TESTBED_OVPN_PASSWORD
@@ -162,42 +185,189 @@ ask() {
     printf '%s\n' "$out" | indent
     [ "$status" = 0 ] || die "$what: qarn-uictl ended with $status"
 }
+# wait_for WHAT SECONDS COMMAND...: bounded, until COMMAND succeeds.
+wait_for() {
+    local what=$1 seconds=$2 i
+    shift 2
+    for ((i = 0; i < seconds * 10; i++)); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+    die "$what (after $seconds s)"
+}
+# shellcheck disable=SC2317 # called through wait_for
+has_table() { cli nft list table inet qarn_killswitch; }
+# shellcheck disable=SC2317
+no_table() { ! has_table; }
+# shown CONTEXT TEXT: TEXT as the window shows it in its language (gui_lang), from the catalogue
+# beside the sources; the English text where the catalogue has none.
+shown() {
+    python3 - "$top/src/client/qml/i18n" "$gui_lang" "$1" "$2" <<'PY'
+import os, sys, xml.etree.ElementTree as ET
+folder, lang, context, source = sys.argv[1:]
+code = {"nb": "no", "nn": "no"}.get(lang[:2], lang[:2])
+path = os.path.join(folder, "project_%s.ts" % code)
+text = source
+if code != "en" and os.path.exists(path):
+    for ctx in ET.parse(path).getroot().iter("context"):
+        if ctx.findtext("name") != context:
+            continue
+        for message in ctx.iter("message"):
+            tr = message.find("translation")
+            if message.findtext("source") == source and tr is not None and tr.text \
+                    and tr.get("type") not in ("unfinished", "obsolete", "vanished"):
+                text = tr.text
+print(text)
+PY
+}
+resolv=/etc/netns/$ns/resolv.conf
+outside_link=$(cli ip -o -4 addr show | awk -v a="$TESTBED_CLIENT_ADDR" 'index($4, a "/") == 1 { print $2 }')
+[ -n "$outside_link" ] || die "no link holds $TESTBED_CLIENT_ADDR in the client namespace"
+cp "$resolv" "$work/resolv.conf.before"
 
-step "Signing in through the window as $TESTBED_OVPN_USER"
-for name in editUsername editPassword btnSignIn; do
-    grep -q "\"$name\"" "$work/gui.list" || die "the window has no $name yet: its login page is not built"
+# gui_road PROTOCOL: sign in, choose the server, connect over PROTOCOL (wireguard, openvpn-udp or
+# openvpn-tcp), ping across the tunnel (WireGuard: a bounded download as well), the kill switch
+# while connected, disconnect, log out.
+gui_road() {
+    local protocol=$1 tunnel_addr connected disconnected enabled got speed
+    connected=$(shown FeatureWidget Connected) disconnected=$(shown FeatureWidget Disconnected)
+    enabled=$(shown FeatureWidget Enabled)
+    case $protocol in
+        wireguard) tunnel_addr=$TESTBED_WG_SERVER_ADDR ;;
+        openvpn-udp) tunnel_addr=$TESTBED_OVPN_UDP_TUNNEL_DNS ;;
+        openvpn-tcp) tunnel_addr=$TESTBED_OVPN_TCP_TUNNEL_DNS ;;
+        *) die "unknown protocol $protocol" ;;
+    esac
+
+    step "Signing in through the window as $TESTBED_OVPN_USER"
+    ask "user name" --timeout 10 "type editUsername $TESTBED_OVPN_USER"
+    # The password goes as JSON (it holds blanks and quotes) and is not shown.
+    say "type editPassword (hidden)"
+    uictl --timeout 10 "$(jq -cn --arg p "$TESTBED_OVPN_PASSWORD" '{command: "type", object: "editPassword", data: $p}')" \
+        >/dev/null || die "password: qarn-uictl failed"
+    ask "sign in" --timeout 10 "click btnSignIn"
+    ask "the main view" --timeout 30 --wait true "check_visible tabConnection"
+    screenshot signed-in
+
+    if [ "$protocol" != wireguard ]; then
+        step "The protocol: OpenVPN over ${protocol#openvpn-}"
+        ask "settings" --timeout 10 "click btnSettings"
+        ask "protocol settings" --timeout 10 --wait true "check_visible btnProtocol"
+        ask "protocol settings" --timeout 10 "click btnProtocol"
+        ask "OpenVPN switch" --timeout 10 --wait true "check_visible cbOpenVPN"
+        ask "OpenVPN" --timeout 10 "click cbOpenVPN"
+        if [ "$protocol" = openvpn-tcp ]; then
+            ask "connection settings" --timeout 10 "click btnConnection"
+            ask "TCP switch" --timeout 10 --wait true "check_visible cbUseTCP"
+            ask "TCP" --timeout 10 "click cbUseTCP"
+        fi
+        screenshot protocol
+        ask "back to the connection" --timeout 10 "click btnSettings"
+    fi
+
+    step "Choosing the server: the best one automatically (the first row of the location list)"
+    ask "location list" --timeout 30 --wait true "check_visible dropboxLocation"
+    ask "location" --timeout 10 "set_index dropboxLocation 0"
+    ask "location chosen" --timeout 10 --wait 0 "get_index dropboxLocation"
+
+    step "Connecting over $protocol"
+    ask "connect button" --timeout 30 --wait true "check_visible btnConnect"
+    ask "connect" --timeout 10 "click btnConnect"
+    ask "connected" --timeout 90 --wait "$connected" "read textVpnStatus"
+    screenshot connected
+    cli ping -c 3 -i 0.2 -W 2 "$tunnel_addr" | indent || die "no ping through the tunnel"
+    # The secrets of the connection, for the check of the logs afterwards.
+    cli wg show wg-qarn private-key >"$work/secret.wg" 2>/dev/null || true
+    cli pgrep -a dnsward | sed -n 's/.*--key \([^ ]*\).*/\1/p' >"$work/secret.events" || true
+
+    if [ "$protocol" = wireguard ]; then
+        step "A bounded download across the tunnel (10 s at most), so that the speed chart moves"
+        screenshot chart-before
+        cli curl -sS --max-time 10 --limit-rate 4M -o /dev/null -w '%{size_download}\n' "$download_url" \
+            >"$work/download.size" 2>/dev/null &
+        local curl_pid=$!
+        sleep 5
+        speed=$(uictl --timeout 5 "read textSpeedDown" | jq -r '.data // ""')
+        say "the window shows a download speed of $speed"
+        wait "$curl_pid" || true
+        got=$(cat "$work/download.size" 2>/dev/null)
+        say "${got:-0} bytes downloaded"
+        [ "${got:-0}" -gt 0 ] || die "nothing came through the tunnel"
+        screenshot chart
+        grep -q '[1-9]' <<<"$speed" || die "the download speed stays at zero: '$speed'"
+    fi
+
+    step "The kill switch: \"Enable killswitch while app is running\" in the settings"
+    ask "settings" --timeout 10 "click btnSettings"
+    ask "connection settings" --timeout 10 --wait true "check_visible btnConnection"
+    ask "connection settings" --timeout 10 "click btnConnection"
+    ask "kill-switch choice" --timeout 10 --wait true "check_visible dropboxKillSwitch"
+    ask "kill switch" --timeout 10 "set_index dropboxKillSwitch 1"
+    ask "kill switch chosen" --timeout 10 --wait 1 "get_index dropboxKillSwitch"
+    screenshot killswitch-setting
+    ask "back to the connection" --timeout 10 "click btnSettings"
+    ask "kill-switch status" --timeout 20 --wait "$enabled" "read textKillswitchStatus"
+    wait_for "no kill-switch table in the client namespace" 20 has_table
+    say "the client namespace holds the table inet qarn_killswitch"
+    # Bound to the namespace's own link, the packet leaves beside the tunnel, not through it.
+    if cli ping -I "$outside_link" -c 1 -W 1 -q "$TESTBED_PUBLIC_DNS_ADDR" >/dev/null 2>&1; then
+        die "the kill switch lets a packet to $TESTBED_PUBLIC_DNS_ADDR through $outside_link, outside the tunnel"
+    fi
+    say "a packet to $TESTBED_PUBLIC_DNS_ADDR through $outside_link, outside the tunnel, is dropped"
+    cli ping -c 1 -W 2 -q "$tunnel_addr" >/dev/null || die "the kill switch blocks the tunnel"
+    say "$tunnel_addr answers through the tunnel"
+    screenshot killswitch
+
+    step "Disconnecting"
+    ask "disconnect button" --timeout 10 --wait true "check_visible btnDisconnect"
+    ask "disconnect" --timeout 10 "click btnDisconnect"
+    ask "disconnected" --timeout 60 --wait "$disconnected" "read textVpnStatus"
+    wait_for "the kill-switch table is left after the disconnection" 20 no_table
+    say "the kill-switch table is gone"
+    wait_for "resolv.conf is not restored: $(cat "$resolv")" 20 cmp -s "$resolv" "$work/resolv.conf.before"
+    say "resolv.conf is restored, byte for byte"
+    screenshot disconnected
+
+    step "Logging out"
+    ask "settings" --timeout 10 "click btnSettings"
+    ask "account settings" --timeout 10 --wait true "check_visible btnAccount"
+    ask "account settings" --timeout 10 "click btnAccount"
+    ask "log-out button" --timeout 10 --wait true "check_visible btnLogout"
+    ask "log out" --timeout 10 "click btnLogout"
+    ask "the login page" --timeout 30 --wait true "check_visible editUsername"
+    screenshot logged-out
+}
+
+# keep_run TAG: the window's logs and settings and the daemon's logs beside the screenshots, and
+# none of them holds a secret of the run.
+keep_run() {
+    local kept=$shots/$1 value name
+    mkdir -p "$kept"
+    cp -r "$gui_home/.local/share/QARN/logs" "$kept/client-logs" 2>/dev/null || true
+    cp -r "$gui_home/.config" "$kept/settings" 2>/dev/null || true
+    cp -r "$work/log" "$kept/daemon-logs" 2>/dev/null || true
+    cp "$work/gui.console" "$kept/client.console" 2>/dev/null || true
+    for name in password token wg events; do
+        case $name in
+            password) value=$TESTBED_OVPN_PASSWORD ;;
+            token) value=$token ;;
+            *) value=$(cat "$work/secret.$name" 2>/dev/null) ;;
+        esac
+        [ -n "$value" ] || continue
+        if grep -rlF -- "$value" "$kept" >"$work/leaks"; then
+            die "the $name of the run is written in: $(tr '\n' ' ' <"$work/leaks")"
+        fi
+    done
+    say "logs and settings kept in $kept: no password, token, events key or private key in them"
+}
+
+# QARN_DEMO_RUNS (the CI's end-to-end test): runs of PROTOCOL[@LANG], each with a window of its
+# own against the same test bed and daemon.
+for run in ${QARN_DEMO_RUNS:-wireguard}; do
+    protocol=${run%%@*} gui_lang=${LANG:-C.UTF-8}
+    [ "$run" = "$protocol" ] || gui_lang=${run#*@}
+    gui_start "${QARN_DEMO_RUNS:+$protocol}" "$gui_lang"
+    gui_road "$protocol"
+    gui_stop
+    [ -z "${QARN_DEMO_ARTIFACTS:-}" ] || keep_run "$protocol"
 done
-ask "user name" --timeout 10 "type editUsername $TESTBED_OVPN_USER"
-# The password goes as JSON (it holds blanks and quotes) and is not shown.
-say "type editPassword (hidden)"
-uictl --timeout 10 "$(jq -cn --arg p "$TESTBED_OVPN_PASSWORD" '{command: "type", object: "editPassword", data: $p}')" \
-    >/dev/null || die "password: qarn-uictl failed"
-ask "sign in" --timeout 10 "click btnSignIn"
-ask "the main view" --timeout 30 --wait true "check_visible tabConnection"
-screenshot signed-in
-
-step "Choosing the server: the best one automatically (the first row of the location list)"
-ask "location list" --timeout 30 --wait true "check_visible dropboxLocation"
-ask "location" --timeout 10 "set_index dropboxLocation 0"
-ask "location chosen" --timeout 10 --wait 0 "get_index dropboxLocation"
-
-step "Connecting"
-ask "connect button" --timeout 30 --wait true "check_visible btnConnect"
-ask "connect" --timeout 10 "click btnConnect"
-ask "connected" --timeout 90 --wait Connected "read textVpnStatus"
-screenshot connected
-cli ping -c 3 -i 0.2 -W 2 "$TESTBED_WG_SERVER_ADDR" | indent || die "no ping through the tunnel"
-
-step "A bounded download across the tunnel (10 s at most), so that the speed chart moves"
-got=$(cli curl -sS --max-time 10 --limit-rate 4M -o /dev/null -w '%{size_download}' "$download_url" 2>/dev/null || true)
-say "${got:-0} bytes downloaded"
-screenshot chart
-
-step "Disconnecting"
-ask "disconnect button" --timeout 10 --wait true "check_visible btnDisconnect"
-ask "disconnect" --timeout 10 "click btnDisconnect"
-ask "disconnected" --timeout 60 --wait Disconnected "read textVpnStatus"
-screenshot disconnected
 
 step "Done (--once): tearing everything down"
 exit 0

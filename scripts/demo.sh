@@ -142,8 +142,10 @@ cat >"$work/catalogue.json" <<JSON
  {"ping_address":"198.18.0.99","slug":"de-far","city":"Farside","country":"DE","country_name":"Germany","pools":["far.qarn.test"],"servers":[
   {"online":true,"ip":"198.18.0.99","ptr":"far1.qarn.test","name":"FAR1 - Farside","load":3,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
-# The key hook makes a registered WireGuard key a peer of the test bed's server.
+# The key hook makes a registered WireGuard key a peer of the test bed's server. The catalogue
+# carries no WireGuard port, so the window knocks at its default one: the test bed takes it too.
 testbed_key_hook "$work/key-hook.sh"
+testbed_wg_port_redirect 9929
 ip netns exec "$ns" "$emulator" --cert "$pki/server.crt" --key "$pki/server.key" \
     --accounts "$top/tools/provider-emulator/data/accounts.json" --catalogue "$work/catalogue.json" \
     --key-hook "$work/key-hook.sh" --tunnel-ipv4 10.66.0.0/24 --tunnel-first 10 >"$work/emulator.log" 2>&1 3>&- 4>&- &

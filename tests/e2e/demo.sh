@@ -75,15 +75,13 @@ echo "== the window's road once"
 start_demo --once
 wait_demo
 grep -qF "the window answers on its automation channel" "$tmp/out" || { fail "the window did not answer"; show_output; }
-if grep -q '"editPassword"' "$src/src/client/qml/LoginBody.qml" 2>/dev/null; then
-    if [ "$status" = 0 ]; then ok "demo --once (window) ends with 0"; else fail "demo --once (window) ended with $status"; show_output; fi
-    for expected in '"data":"Connected"' "3 packets transmitted, 3 received" '"data":"Disconnected"'; do
-        grep -qF -- "$expected" "$tmp/out" || fail "the window's road lacks: $expected"
-    done
-else
-    # Until the login page is built the road stops, plainly, at the sign-in.
-    grep -qF "its login page is not built" "$tmp/out" || { fail "demo --once (window): $status"; show_output; }
-fi
+if [ "$status" = 0 ]; then ok "demo --once (window) ends with 0"; else fail "demo --once (window) ended with $status"; show_output; fi
+for expected in '"data":"Connected"' "3 packets transmitted, 3 received" "bytes downloaded" \
+    "the client namespace holds the table inet qarn_killswitch" "outside the tunnel, is dropped" \
+    '"data":"Disconnected"' "the kill-switch table is gone" "resolv.conf is restored, byte for byte" \
+    "Logging out"; do
+    grep -qF -- "$expected" "$tmp/out" || fail "the window's road lacks: $expected"
+done
 # The test bed's password (te st'pa\ss"word) is typed, never shown, on the road.
 grep -qF -- "st'pa" "$tmp/out" && fail "the password is shown in the window's road"
 check_left_nothing "after the window's road"

@@ -38,14 +38,7 @@ qarnbed_run() {
  {"ping_address":"$TESTBED_SERVER_ADDR","slug":"se-tb","city":"Testbed","country":"SE","country_name":"Sweden","pools":["tb.qarn.test"],"servers":[
   {"online":true,"ip":"$TESTBED_SERVER_ADDR","ptr":"tb1.qarn.test","name":"TB1 - Testbed","load":10,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
-    testbed_srv nft -f - <<NFT
-table ip qarn_e2e {
-    chain prerouting {
-        type nat hook prerouting priority dstnat;
-        udp dport 9929 redirect to :$TESTBED_WG_PORT
-    }
-}
-NFT
+    testbed_wg_port_redirect 9929
     testbed_key_hook "$qarnbed_work/key-hook.sh" "$qarnbed_work/key-hook.log"
     testbed_cli "$QARN_PROVIDER_EMULATOR" --cert "$QARN_BUILD_DIR/pki/server.crt" --key "$QARN_BUILD_DIR/pki/server.key" \
         --accounts "$QARN_SOURCE_DIR/tools/provider-emulator/data/accounts.json" --catalogue "$qarnbed_work/catalogue.json" \

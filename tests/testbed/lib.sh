@@ -12,6 +12,9 @@
 #                              write a WireGuard client configuration for the test bed's peer
 #   testbed_wg_add_peer PUBKEY ADDRESS
 #                              let another client key in (ADDRESS inside 10.66.0.0/24)
+#   testbed_wg_port_redirect PORT
+#                              let WireGuard on UDP PORT (a client's default port) reach the
+#                              test bed's server
 #   testbed_wait_for FILE TEXT [SECONDS]
 #                              wait (bounded) until FILE holds TEXT
 #
@@ -118,6 +121,19 @@ esac
 exit 1
 HOOK
     chmod 0700 "$out"
+}
+
+# A client that takes its WireGuard port from its own defaults (the catalogue carries none) knocks
+# at a port the test bed's server does not listen on.
+testbed_wg_port_redirect() {
+    testbed_srv nft -f - <<NFT
+table ip qarn_wg_port {
+    chain prerouting {
+        type nat hook prerouting priority dstnat;
+        udp dport ${1:?port} redirect to :$TESTBED_WG_PORT
+    }
+}
+NFT
 }
 
 testbed_wait_for() {
