@@ -605,6 +605,10 @@ void QmlApp::onRequestAllDataCenterServersFinished(bool success, int networkErro
         return;
     }
     if (m_networkApi->userInfo().valid()) {
+        if (m_keysAfterCatalogue && m_loggedIn && !m_maintenanceMode) {
+            m_keysAfterCatalogue = false;
+            emit prepareWireguard(m_networkApi->userInfo().wireguardKeys());
+        }
         updateListViewModels();
     } else {
         m_refreshModels = true;
@@ -792,7 +796,10 @@ void QmlApp::onRequestUserCredentialsFinished(bool success, int networkErrorCode
     m_refreshModels = true;
 
     if (m_networkApi->dataCenterList().isEmpty()) {
-        return; // the catalogue's own answer rebuilds the models
+        // The catalogue's own answer rebuilds the models and then prepares the keys: without them
+        // a WireGuard connect would wait for ever.
+        m_keysAfterCatalogue = true;
+        return;
     }
     if (!m_maintenanceMode) {
         emit prepareWireguard(account.wireguardKeys());

@@ -292,6 +292,7 @@ private:
     bool m_connectWhenPingsArrive = false;
     bool m_maintenanceMode = false;
     bool m_refreshModels = false;
+    bool m_keysAfterCatalogue = false; // a login answered before the catalogue
     bool m_connectionPossible = false;
     bool m_pingsReady = false;
     bool m_connectWhenKeysArrive = false;

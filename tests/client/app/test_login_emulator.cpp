@@ -142,14 +142,18 @@ private slots:
         if (!hasBus())
             QSKIP("needs the private D-Bus session");
         Rig rig;
+        QSignalSpy firstKeys(rig.app.get(), &QmlApp::prepareWireguard);
         rig.app->startProcessing();
         QCOMPARE(rig.login(kUser, kPassword), (QVariantList{true, 0}));
         QCOMPARE(storedLogin(), kStored);
         QCOMPARE(rig.userSettings->user(), kStored);
         QVERIFY(!rig.app->maintenanceMode());
 
-        // The same login again: nothing is written, and with the catalogue in, the keys are prepared.
+        // The keys are prepared once, whichever of the login and the catalogue answered first.
         QVERIFY(rig.waitForCatalogue());
+        QTRY_COMPARE_WITH_TIMEOUT(firstKeys.size(), 1, kWaitMs);
+
+        // The same login again: nothing is written, and with the catalogue in, the keys are prepared.
         QSignalSpy written(rig.userSettings.get(), &Qarn::UserSettings::userChanged);
         QSignalSpy keys(rig.app.get(), &QmlApp::prepareWireguard);
         QCOMPARE(rig.login(kUser, kPassword), (QVariantList{true, 0}));
