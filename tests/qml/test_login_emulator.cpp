@@ -6,6 +6,7 @@
 #include "foundation/ipc/daemonproxyipc.h"
 #include "foundation/settings/settings.h"
 #include "qarn/buildconfig.h"
+#include "support/emulatorcontrol.h"
 #include "support/standintransport.h"
 #include "support/tempxdghome.h"
 
@@ -25,40 +26,12 @@
 #include <memory>
 
 using namespace Qarnet;
+using Qarnet::Test::control;
+using Qarnet::Test::recordedForms;
 
 namespace {
 
 const int kWaitMs = 20000;
-
-QJsonDocument control(const QByteArray& verb, const QString& path, const QByteArray& body = {})
-{
-    QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(QStringLiteral(QARN_WEB_HOST) + path));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    QNetworkReply* reply = manager.sendCustomRequest(request, verb, body);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(10000);
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    delete reply;
-    return document;
-}
-
-// The decoded forms of the recorded requests of an endpoint, in order.
-QList<QMap<QString, QString>> recordedForms(const QString& endpoint)
-{
-    QList<QMap<QString, QString>> forms;
-    const QJsonArray requests = control("GET", QStringLiteral("/control/requests?endpoint=") + endpoint)
-                                    .object()
-                                    .value("requests")
-                                    .toArray();
-    for (const QJsonValue& request : requests) {
-        QMap<QString, QString> form;
-        for (const QJsonValue& pair : request.toObject().value("form").toArray())
-            form.insert(pair.toArray().at(0).toString(), pair.toArray().at(1).toString());
-        forms << form;
-    }
-    return forms;
-}
 
 // The user names of the recorded logins, in order.
 QStringList recordedLogins()

@@ -7,6 +7,7 @@
 #include "foundation/diagnostics/logs.h"
 #include "foundation/settings/settings.h"
 #include "qarn/buildconfig.h"
+#include "support/emulatorcontrol.h"
 #include "support/standintransport.h"
 #include "support/tempxdghome.h"
 #include "vpn/firewallcontroller.h"
@@ -25,6 +26,8 @@
 #include <memory>
 
 using namespace Qarnet;
+using Qarnet::Test::control;
+using Qarnet::Test::recordedForms;
 using Qarnet::Qarn::Settings;
 using Qarnet::Test::StandInTransport;
 
@@ -32,35 +35,6 @@ namespace {
 
 const QString kUser = QStringLiteral("qarn-tester");
 const QString kPassword = QStringLiteral("te st'pa\\ss\"word");
-
-QJsonDocument control(const QByteArray& verb, const QString& path)
-{
-    QNetworkAccessManager manager;
-    QNetworkReply* reply =
-        manager.sendCustomRequest(QNetworkRequest(QUrl(QStringLiteral(QARN_WEB_HOST) + path)), verb);
-    QSignalSpy done(reply, &QNetworkReply::finished);
-    done.wait(10000);
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    delete reply;
-    return document;
-}
-
-// The decoded form of each recorded request of the endpoint, in order.
-QList<QMap<QString, QString>> forms(const QString& endpoint)
-{
-    QList<QMap<QString, QString>> result;
-    const QJsonArray requests = control("GET", QStringLiteral("/control/requests?endpoint=") + endpoint)
-                                    .object()
-                                    .value("requests")
-                                    .toArray();
-    for (const QJsonValue& request : requests) {
-        QMap<QString, QString> form;
-        for (const QJsonValue& pair : request.toObject().value("form").toArray())
-            form.insert(pair.toArray().at(0).toString(), pair.toArray().at(1).toString());
-        result << form;
-    }
-    return result;
-}
 
 } // namespace
 
@@ -147,7 +121,7 @@ void TestSupportEmulator::supportWithLogs()
     QVERIFY(sent.wait(20000));
     QCOMPARE(sent.first().first().toBool(), true);
 
-    const auto received = forms("support");
+    const auto received = recordedForms("support");
     QCOMPARE(received.size(), 1);
     QMap<QString, QString> form = received.first();
     QCOMPARE(form.take("username"), kUser);
@@ -206,7 +180,7 @@ void TestSupportEmulator::supportWithoutLogs()
     m_app->supportFeedback("me@qarn.test", "no logs", false);
     QVERIFY(sent.wait(20000));
     QCOMPARE(sent.first().first().toBool(), true);
-    const auto received = forms("support");
+    const auto received = recordedForms("support");
     QCOMPARE(received.size(), 1);
     const QMap<QString, QString> expected{
         {"username", kUser}, {"email", "me@qarn.test"}, {"message", "no logs"}};
@@ -220,7 +194,7 @@ void TestSupportEmulator::vote()
     m_app->connectionFeedback(false, "slow + 100%");
     QVERIFY(sent.wait(20000));
     QCOMPARE(sent.first().first().toBool(), true);
-    const auto received = forms("feedback");
+    const auto received = recordedForms("feedback");
     QCOMPARE(received.size(), 1);
     QCOMPARE(received.first().value("username"), kUser);
     QCOMPARE(received.first().value("vote"), QStringLiteral("0"));
