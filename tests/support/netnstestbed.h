@@ -19,6 +19,8 @@ public:
     // A TESTBED_* value (the name without the prefix, as in "CLIENT_NS"); empty when unknown.
     std::string value(const std::string& key) const;
     std::string clientNs() const { return value("CLIENT_NS"); }
+    // The resolv.conf that programs in the client namespace read (ip netns exec binds it over /etc).
+    std::string clientResolvConf() const { return "/etc/netns/" + clientNs() + "/resolv.conf"; }
     std::string serverNs() const { return value("SERVER_NS"); }
     // Runs a command line with /bin/sh inside the client namespace; its exit status.
     int runInClient(const std::string& commandLine) const;

@@ -86,7 +86,7 @@ class TestConnectE2E : public QObject
     QString value(const char* key) const { return QString::fromStdString(m_testbed->value(key)); }
     QString resolvConf() const
     {
-        return QString::fromStdString("/etc/netns/" + m_testbed->clientNs() + "/resolv.conf");
+        return QString::fromStdString(m_testbed->clientResolvConf());
     }
     QString failure() const { return m_words.join(", ") + "\n" + QString::fromStdString(m_daemon->log()); }
     bool inClient(const QString& command) const { return m_testbed->runInClient(command.toStdString()) == 0; }

@@ -2,6 +2,7 @@
 // own), the event loop run as the program runs it. Each case runs in a process of its own (the
 // procedure ends the application for good): ctest names the case on the command line.
 #include "app/application.h"
+#include "applicationondaemon.h"
 #include "app/trayicon.h"
 #include "foundation/ipc/daemonproxybase.h"
 #include "support/daemonprocess.h"
@@ -210,19 +211,7 @@ int main(int argc, char** argv)
     QarnTest::DaemonProcess daemon;
     g_daemon = &daemon;
 
-    std::string program = argv[0];
-    std::string option = "--daemon-socket";
-    std::string socket = daemon.socketPath();
-    std::vector<char*> appArgs{program.data(), option.data(), socket.data(), nullptr};
-    int appArgc = 3;
-    Application app(appArgc, appArgs.data());
-    QString error;
-    if (!app.parseCommandLine(&error)) {
-        qCritical() << error;
-        return 1;
-    }
-    TestQuit test;
-    return QTest::qExec(&test, argc, argv);
+    return runApplicationTest<TestQuit>(argc, argv, daemon);
 }
 
 #include "test_quit.moc"

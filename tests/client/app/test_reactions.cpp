@@ -2,6 +2,7 @@
 // link, with its components built over a real daemon (in a network namespace of its own).
 // Notifications go to a recording sink; the states are driven through the engine's own signal.
 #include "app/application.h"
+#include "applicationondaemon.h"
 #include "app/mainwindow.h"
 #include "app/trayicon.h"
 #include "foundation/ipc/daemonproxybase.h"
@@ -277,20 +278,7 @@ int main(int argc, char** argv)
     QarnTest::DaemonProcess daemon;
     g_daemon = &daemon;
 
-    // The application reads its own command line: the daemon's socket only.
-    std::string program = argv[0];
-    std::string option = "--daemon-socket";
-    std::string socket = daemon.socketPath();
-    std::vector<char*> appArgs{program.data(), option.data(), socket.data(), nullptr};
-    int appArgc = 3;
-    Application app(appArgc, appArgs.data());
-    QString error;
-    if (!app.parseCommandLine(&error)) {
-        qCritical() << error;
-        return 1;
-    }
-    TestReactions test;
-    return QTest::qExec(&test, argc, argv);
+    return runApplicationTest<TestReactions>(argc, argv, daemon);
 }
 
 #include "test_reactions.moc"

@@ -77,7 +77,7 @@ class TestEngineE2E : public QObject
     QString value(const char* key) const { return QString::fromStdString(m_testbed->value(key)); }
     QString resolvConf() const
     {
-        return QString::fromStdString("/etc/netns/" + m_testbed->clientNs() + "/resolv.conf");
+        return QString::fromStdString(m_testbed->clientResolvConf());
     }
     QString failure() const
     {

@@ -63,7 +63,7 @@ class TestProtectionE2E : public QObject
     }
     QString resolvConf() const
     {
-        return QString::fromStdString("/etc/netns/" + m_testbed->clientNs() + "/resolv.conf");
+        return QString::fromStdString(m_testbed->clientResolvConf());
     }
 
 private slots:
