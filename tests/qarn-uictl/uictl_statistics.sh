@@ -7,53 +7,33 @@
 #   uictl_statistics.sh QARN QARN_UICTL QARN_DAEMON EMULATOR STATISTICS_WRITER
 set -euo pipefail
 
-if [ -z "${QARN_UICTL_IN_NS:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_UICTL_IN_NS=1 unshare --net -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/qarnns.sh"
+qarnns_enter QARN_UICTL_IN_NS -- bash "$0" "$@"
 
 qarn=$1 uictl=$2 daemon=$3 emulator=$4 writer=$5
 accounts=${QARN_SOURCE_DIR:?}/tools/provider-emulator/data/accounts.json
 artifacts=${QARN_BUILD_DIR:?}/test-artifacts/statistics-window
-work=$(mktemp -d /tmp/qarn-uictl-statistics.XXXXXX)
-chmod 0755 "$work"
+qarnns_work uictl-statistics
 mkdir -p "$artifacts"
-pids=()
-qarn_pid='' xvfb_pid=''
+xvfb_pid=''
 stop() { # PID: end it and wait for it
     [ -n "$1" ] || return 0
     kill -TERM "$1" 2>/dev/null || true
     wait "$1" 2>/dev/null || true
 }
-cleanup() {
-    local pid
+qarnns_on_exit() {
     stop "$qarn_pid"
     stop "$xvfb_pid"
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
 }
-trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; tail -n 30 "$work/qarn.console" >&2 2>/dev/null || true; exit 1; }
 ip link set lo up
 
-"$emulator" --port 18443 --idle-timeout 300 >"$work/emulator.log" 2>&1 </dev/null &
-pids+=("$!")
-for ((i = 0; i < 100; i++)); do grep -q listening "$work/emulator.log" && break; sleep 0.1; done
-grep -q listening "$work/emulator.log" || fail "the emulator did not start: $(cat "$work/emulator.log")"
-
-mkdir -p "$work/daemon-log" "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 0700 "$work/runtime"
-"$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
-    >"$work/daemon.console" 2>&1 &
-pids+=("$!")
-for ((i = 0; i < 50; i++)); do [ -S "$work/daemon.sock" ] && break; sleep 0.1; done
-[ -S "$work/daemon.sock" ] || fail "the daemon did not start: $(cat "$work/daemon.console")"
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
+qarnns_emulator "$emulator" --idle-timeout 300
+qarnns_daemon "$daemon" "$qarn"
+qarnns_home "$work"
+export LANG=C.UTF-8 QT_QPA_PLATFORM=xcb QT_QUICK_BACKEND=software
 export QARN_WEBSOCK_TOKEN=uictl-statistics-$RANDOM$RANDOM
-unset LANGUAGE LC_ALL LC_MESSAGES DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+unset LANGUAGE LC_ALL LC_MESSAGES WAYLAND_DISPLAY
 
 # The files, ending on the last whole minute, so the program's own clock finds them a moment old.
 end=$(($(date +%s) / 60 * 60))
