@@ -282,6 +282,14 @@ class TestEngineE2E : public QObject
         for (int i = 0; i < 5 && !through; ++i)
             through = reachable(tunnelDns);
         QVERIFY2(through, qPrintable(failure()));
+        // The tunnel record holds the address of this session, which may differ from the last.
+        QString address;
+        for (const Timed& line : m_lines)
+            if (line.text.contains(",CONNECTED,SUCCESS,"))
+                address = line.text.section(',', 3, 3);
+        QVERIFY2(address.startsWith("10.8."), qPrintable(managementLog().join('\n')));
+        QCOMPARE(Connection::instance()->ipv4(), address);
+        QCOMPARE(m_assembly->engine().internalIp(), address);
     }
     // Reconnect words only, ending in "connected".
     void checkReconnectWords()
@@ -608,6 +616,10 @@ private slots:
         QVERIFY2(waitFor(m_words, "connected", 60000), qPrintable(failure()));
         checkReconnectWords();
         checkTunnelBack(tunnelDns);
+        // The statistics follow the new session.
+        checkTrafficCounted(tunnelDns);
+        if (QTest::currentTestFailed())
+            return;
         checkNoLeak(*watch, "server killed over " + server, true);
         const int delayed = checkHoldReleases();
         QVERIFY2(delayed > 0, qPrintable(managementLog().join('\n')));
@@ -786,6 +798,8 @@ private slots:
             // wgward reports to 127.0.0.1:2000, where the engine's manager would listen; the
             // daemon's replies to the harness's lines go to the engine's link, kept silent.
             QTest::qWait(3000);
+            // The engine's last manager holds the port until the next start.
+            engine.stopListeningServer();
             QUdpSocket sink;
             QVERIFY(sink.bind(QHostAddress::LocalHost, 2000));
             m_link->blockSignals(true);
@@ -809,6 +823,8 @@ private slots:
             m_link->blockSignals(false);
             QVERIFY2(connected, m_daemon->log().c_str());
             directWireGuard << wgDirect;
+            std::printf("run %d: %.1f %.1f %.1f %.1f ms\n", run, viaEngine, direct, wgViaEngine, wgDirect);
+            std::fflush(stdout);
         }
         const double e = median(engineOpenVpn), o = median(directOpenVpn);
         const double ew = median(engineWireGuard), w = median(directWireGuard);
