@@ -813,7 +813,7 @@ private slots:
                 if (!sink.waitForReadyRead(1))
                     continue;
                 while (sink.hasPendingDatagrams())
-                    connected = connected || sink.receiveDatagram().data().startsWith(">CONNECTED:");
+                    connected = sink.receiveDatagram().data().startsWith(">CONNECTED:") || connected;
             }
             const double wgDirect = clock.nsecsElapsed() / 1e6;
             pinger.kill();
