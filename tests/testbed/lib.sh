@@ -144,3 +144,9 @@ testbed_wait_for() {
     done
     return 1
 }
+
+# testbed_ovpn_server SERVER stop|start: stops (SIGTERM, so an exit notification goes out) or
+# starts again one of the test bed's openvpn servers (udp, tcp, udpcrypt, tcpcrypt); bounded.
+testbed_ovpn_server() {
+    "$TESTBED_SCRIPT" openvpn "${TESTBED_ID:?no test bed}" "${1:?server}" "${2:?stop or start}"
+}

@@ -6,10 +6,15 @@
 #   testbed.sh down ID|ENV    remove everything it made (safe to run twice, and on a half-made one)
 #   testbed.sh sweep          remove every test bed whose owner process has gone (up does it too)
 #   testbed.sh list           the test beds that are up
+#   testbed.sh openvpn ID|ENV SERVER stop|start
+#                             stop (SIGTERM, bounded) or start again one openvpn server: udp, tcp,
+#                             udpcrypt or tcpcrypt
 #
 # Environment: QARN_BUILD_DIR (the development PKI is $QARN_BUILD_DIR/pki), or TESTBED_PKI_DIR;
 # TESTBED_OWNER_PID (the process whose death makes a test bed stale for sweep; default: the caller);
-# TESTBED_DNS_HOSTS ("name=address ..." extra DNS answers). See README.md beside this script.
+# TESTBED_DNS_HOSTS ("name=address ..." extra DNS answers); for the UDP servers
+# TESTBED_OVPN_UDP_KEEPALIVE ("PING RESTART", default "10 60") and TESTBED_OVPN_UDP_EXIT_NOTIFY
+# (N: explicit-exit-notify N, so clients hear of a stop at once; default none). See README.md.
 set -euo pipefail
 
 TESTBED_STATE_ROOT=${TESTBED_STATE_ROOT:-/run/qarn-testbed}
@@ -117,8 +122,12 @@ EOF
 # One openvpn server: NAME PROTO PORT SUBNET-THIRD-OCTET tls-auth|tls-crypt
 start_openvpn_server() {
     local name=$1 proto=$2 port=$3 octet=$4 keymode=$5 conf="$dir/openvpn-$1.conf"
-    local keyline
+    local keyline keepalive="10 60" exitnotify=
     if [ "$keymode" = tls-crypt ]; then keyline="tls-crypt $pki/ta.key"; else keyline="tls-auth $pki/ta.key 0"; fi
+    if [ "$proto" = udp4 ]; then
+        keepalive=$udp_keepalive
+        [ -z "$udp_exit_notify" ] || exitnotify="explicit-exit-notify $udp_exit_notify"
+    fi
     cat > "$conf" <<EOF
 mode server
 tls-server
@@ -144,9 +153,15 @@ auth-user-pass-verify $dir/verify.sh via-file
 push "redirect-gateway def1"
 push "dhcp-option DNS 10.8.$octet.1"
 push "dhcp-option DNS $PUBLIC_DNS_ADDR"
-keepalive 10 60
+keepalive $keepalive
+$exitnotify
 verb 3
 EOF
+    launch_openvpn_server "$name"
+}
+
+launch_openvpn_server() {
+    local name=$1 conf="$dir/openvpn-$1.conf"
     ip netns exec "$srv" openvpn --config "$conf" --log "$dir/openvpn-$name.log" \
         --writepid "$dir/openvpn-$name.pid" </dev/null >/dev/null 2>&1 &
     echo "$!" > "$dir/openvpn-$name.launcher"
@@ -212,6 +227,7 @@ write_env() {
         echo "TESTBED_OVPN_UDP_PORT=1194"
         echo "TESTBED_OVPN_TCP_PORT=443"
         echo "TESTBED_OVPN_CRYPT_PORT=20077"
+        echo "TESTBED_OVPN_UDP_KEEPALIVE=$(q "$udp_keepalive")"
         echo "TESTBED_OVPN_UDP_TUNNEL_DNS=10.8.0.1"
         echo "TESTBED_OVPN_TCP_TUNNEL_DNS=10.8.1.1"
         echo "TESTBED_OVPN_USER=$(q "$OVPN_USER")"
@@ -230,9 +246,55 @@ write_env() {
     echo "$env"
 }
 
+# The state folder of ID|ENV, checked as down checks it.
+state_dir_of() {
+    local arg=$1 id
+    case "$arg" in */*) id=$(basename "$(dirname "$arg")") ;; *) id=$arg ;; esac
+    case "$id" in ''|.|..|*/*|*[!A-Za-z0-9-]*) die "bad test bed id '$id'";; esac
+    [ -d "$TESTBED_STATE_ROOT/$id" ] || die "no test bed $id"
+    echo "$TESTBED_STATE_ROOT/$id"
+}
+
+openvpn_server_running() {
+    local pid
+    pid=$(cat "$dir/openvpn-$1.pid" 2>/dev/null) || return 1
+    [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = openvpn ]
+}
+
+cmd_openvpn() {
+    local name=${2:?usage: testbed.sh openvpn ID|ENV SERVER stop|start} what=${3:?stop or start} i pid
+    dir=$(state_dir_of "${1:?test bed}")
+    id=$(basename "$dir")
+    srv="qtb-$id-srv"
+    case "$name" in udp|tcp|udpcrypt|tcpcrypt) ;; *) die "no openvpn server '$name'";; esac
+    [ -f "$dir/openvpn-$name.conf" ] || die "no openvpn server '$name' in $id"
+    case "$what" in
+        stop)
+            openvpn_server_running "$name" || return 0
+            pid=$(cat "$dir/openvpn-$name.pid")
+            # SIGTERM lets an exit notification out; KILL only if it has not ended in 10 s.
+            kill -TERM "$pid" 2>/dev/null || true
+            for i in $(seq 1 100); do openvpn_server_running "$name" || break; sleep 0.1; done
+            if openvpn_server_running "$name"; then kill -KILL "$pid" 2>/dev/null || true; sleep 0.2; fi
+            rm -f "$dir/openvpn-$name.pid"
+            ;;
+        start)
+            openvpn_server_running "$name" && die "openvpn server $name is running"
+            launch_openvpn_server "$name"
+            wait_for_line "$dir/openvpn-$name.log" "Initialization Sequence Completed" "openvpn server $name" \
+                "$(cat "$dir/openvpn-$name.launcher")" || die "openvpn server $name failed"
+            ;;
+        *) die "openvpn: stop or start, not '$what'" ;;
+    esac
+}
+
 cmd_up() {
     local name=${1:-tb}
     case "$name" in *[!A-Za-z0-9-]*) die "name '$name' may hold only letters, digits and '-'";; esac
+    udp_keepalive=${TESTBED_OVPN_UDP_KEEPALIVE:-10 60}
+    udp_exit_notify=${TESTBED_OVPN_UDP_EXIT_NOTIFY:-}
+    [[ $udp_keepalive =~ ^[0-9]+\ [0-9]+$ ]] || die "TESTBED_OVPN_UDP_KEEPALIVE is 'PING RESTART', not '$udp_keepalive'"
+    [[ $udp_exit_notify =~ ^[0-9]?$ ]] || die "TESTBED_OVPN_UDP_EXIT_NOTIFY is a digit, not '$udp_exit_notify'"
     [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"
     local p
     for p in ip openvpn wireguard-go wg dnsmasq; do command -v "$p" >/dev/null || die "missing program $p"; done
@@ -306,5 +368,6 @@ case "${1:-}" in
     down) shift; cmd_down "$@" ;;
     sweep) cmd_sweep ;;
     list) cmd_list ;;
-    *) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    openvpn) shift; cmd_openvpn "$@" ;;
+    *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
