@@ -54,6 +54,12 @@ private slots:
         QSignalSpy up(&proxy, &DaemonProxyBase::connected);
         QSignalSpy down(&proxy, &DaemonProxyBase::disconnect);
         QSignalSpy routed(&proxy, &DaemonProxyBase::processOutput);
+        // The loss's own reactions already see the link down, and their lines go nowhere.
+        QList<bool> upWhenTold;
+        connect(&proxy, &DaemonProxyBase::disconnect, this, [&] {
+            upWhenTold << proxy.isConnected();
+            proxy.sendCommand("setdns restore");
+        });
         LogCapture log;
         QTRY_COMPARE_WITH_TIMEOUT(up.count(), 1, 5000);
 
@@ -67,6 +73,7 @@ private slots:
             proxy.sendCommand(QString("updates check %1").arg(round));
         }
         QCOMPARE(log.textsOfType(QtCriticalMsg).count("{DaemonProxyBase} Connection with daemon lost"), 3);
+        QCOMPARE(upWhenTold, QList<bool>(3, false));
         // Ids go on across the links.
         QCOMPARE(transport->commands,
                  (QStringList{"1,updates check 1", "2,updates check 2", "3,updates check 3"}));
