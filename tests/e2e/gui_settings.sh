@@ -6,64 +6,24 @@
 #   gui_settings.sh QARN QARN_UICTL QARN_DAEMON EMULATOR
 set -euo pipefail
 
-if [ -z "${QARN_GUI_SETTINGS_IN_NS:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_GUI_SETTINGS_IN_NS=1 unshare --net -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/qarnns.sh"
+qarnns_enter QARN_GUI_SETTINGS_IN_NS -- bash "$0" "$@"
 
 qarn=$1 uictl=$2 daemon=$3 emulator=$4
 ca=${QARN_BUILD_DIR:?}/pki/ca.crt
 accounts=${QARN_SOURCE_DIR:?}/tools/provider-emulator/data/accounts.json
-work=$(mktemp -d /tmp/qarn-gui-settings.XXXXXX)
-chmod 0755 "$work"
-pids=()
-qarn_pid=
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+qarnns_work gui-settings
 fail() { echo "FAIL: $*" >&2; tail -n 30 "$work/qarn.console" >&2 || true; exit 1; }
 ip link set lo up
 
 # The development build's web host, https://localhost:18443, on this namespace's own loopback.
-"$emulator" --port 18443 --idle-timeout 300 >"$work/emulator.log" 2>&1 </dev/null &
-pids+=("$!")
-for ((i = 0; i < 100; i++)); do grep -q listening "$work/emulator.log" && break; sleep 0.1; done
-grep -q listening "$work/emulator.log" || fail "the emulator did not start: $(cat "$work/emulator.log")"
+qarnns_emulator "$emulator" --idle-timeout 300
 control() { curl -sS --cacert "$ca" "https://localhost:18443/control$1"; }
 
-mkdir -p "$work/daemon-log" "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 0700 "$work/runtime"
-"$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
-    >"$work/daemon.console" 2>&1 &
-pids+=("$!")
-for ((i = 0; i < 50; i++)); do [ -S "$work/daemon.sock" ] && break; sleep 0.1; done
-[ -S "$work/daemon.sock" ] || fail "the daemon did not start: $(cat "$work/daemon.console")"
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
-unset QARN_WEBSOCK_TOKEN DBUS_SESSION_BUS_ADDRESS
+qarnns_daemon "$daemon" "$qarn"
+qarnns_home "$work"
 store=$XDG_CONFIG_HOME/QARN/dns.conf
 
-start_qarn() {
-    rm -f "$XDG_DATA_HOME/QARN/websock.token"
-    "$qarn" --websock --daemon-socket "$work/daemon.sock" >"$work/qarn.console" 2>&1 &
-    qarn_pid=$!
-    pids+=("$qarn_pid")
-    local i
-    for ((i = 0; i < 100; i++)); do
-        if [ -s "$XDG_DATA_HOME/QARN/websock.token" ] && "$uictl" --timeout 2 list >/dev/null 2>&1; then return 0; fi
-        sleep 0.2
-    done
-    fail "no answer on the channel"
-}
-stop_qarn() {
-    kill -TERM "$qarn_pid" 2>/dev/null || true
-    wait "$qarn_pid" 2>/dev/null || true
-}
 ui() { "$uictl" --timeout 5 "$@" >>"$work/uictl.out" 2>&1 || fail "qarn-uictl $*: $(tail -n 1 "$work/uictl.out")"; }
 json_ui() { "$uictl" --timeout 5 "$1" >>"$work/uictl.out" 2>&1 || fail "qarn-uictl: $(tail -n 1 "$work/uictl.out")"; }
 sign_in() {
@@ -77,7 +37,7 @@ sign_in() {
 }
 reply_data() { "$uictl" --timeout 5 "$@" | sed -n 's/.*"data":"\([^"]*\)".*/\1/p'; }
 
-start_qarn
+qarnns_qarn "$qarn" "$uictl"
 sign_in
 ui 'click btnSettings'
 ui 'click btnConnection'
@@ -94,9 +54,9 @@ grep -qF '{\"dnsIP\":\"192.0.2.1\"}' "$store" || fail "the store lacks the row: 
 echo "ok: Custom DNS with 192.0.2.1 is chosen and stored in $store"
 
 # A row the user broke by hand, and a command in another, are dropped on the next start.
-stop_qarn
+qarnns_stop_qarn
 sed -i 's|^dnsListJson=.*|dnsListJson="[{\\"dnsIP\\":\\"192.0.2.1\\"},{\\"dnsIP\\":\\"1.2.3.04\\"},{\\"dnsIP\\":\\"8.8.8.8 --save; id\\"},{\\"dnsIP\\":\\"2001:db8::53\\"}]"|' "$store"
-start_qarn
+qarnns_qarn "$qarn" "$uictl"
 sign_in
 ui 'click btnSettings'
 ui 'click btnConnection'

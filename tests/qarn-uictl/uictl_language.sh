@@ -4,39 +4,15 @@
 #   uictl_language.sh QARN QARN_UICTL QARN_DAEMON
 set -euo pipefail
 
-if [ -z "${QARN_UICTL_IN_NS:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_UICTL_IN_NS=1 unshare --net -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/qarnns.sh"
+qarnns_enter QARN_UICTL_IN_NS -- bash "$0" "$@"
 
 qarn=$1 uictl=$2 daemon=$3
-work=$(mktemp -d /tmp/qarn-uictl-language.XXXXXX)
-chmod 0755 "$work"
-pids=()
-qarn_pid=
-stop_qarn() {
-    [ -n "$qarn_pid" ] || return 0
-    kill -TERM "$qarn_pid" 2>/dev/null || true
-    wait "$qarn_pid" 2>/dev/null || true
-    qarn_pid=
-}
-cleanup() {
-    local pid
-    stop_qarn
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+qarnns_work uictl-language
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 ip link set lo up
-mkdir -p "$work/daemon-log"
-"$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
-    >"$work/daemon.console" 2>&1 &
-pids+=("$!")
-for ((i = 0; i < 50; i++)); do [ -S "$work/daemon.sock" ] && break; sleep 0.1; done
-[ -S "$work/daemon.sock" ] || fail "the daemon did not start: $(cat "$work/daemon.console")"
+qarnns_daemon "$daemon" "$qarn"
 
 # One run: a fresh home, the marker's bytes (or none), the locale; then the login page's texts.
 #   run TAG MARKER|- LANG SIGN_IN RESET_PASSWORD
@@ -51,6 +27,7 @@ run() {
         QT_QUICK_BACKEND=software \
         "$qarn" --websock --daemon-socket "$work/daemon.sock" >"$home/qarn.console" 2>&1 &
     qarn_pid=$!
+    pids+=("$qarn_pid")
     local token_file=$home/data/QARN/websock.token ok=0 i
     for ((i = 0; i < 100; i++)); do
         if [ -s "$token_file" ] &&
@@ -69,7 +46,7 @@ run() {
         out=$(XDG_DATA_HOME="$home/data" "$uictl" --timeout 3 --wait "$expected" "read $name" 2>&1) ||
             fail "$tag: $name reads $out, not '$expected'"
     done
-    stop_qarn
+    qarnns_stop_qarn
     echo "ok: $tag: \"$sign_in\", \"$reset\""
 }
 

@@ -4,22 +4,11 @@
 #   uictl_live.sh QARN QARN_UICTL QARN_DAEMON
 set -euo pipefail
 
-if [ -z "${QARN_UICTL_IN_NS:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_UICTL_IN_NS=1 unshare --net -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/qarnns.sh"
+qarnns_enter QARN_UICTL_IN_NS -- bash "$0" "$@"
 
 qarn=$1 uictl=$2 daemon=$3
-work=$(mktemp -d /tmp/qarn-uictl-live.XXXXXX)
-chmod 0755 "$work"
-pids=()
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+qarnns_work uictl-live
 fail() { echo "FAIL: $*" >&2; [ -n "${log_dir:-}" ] && { find "$XDG_DATA_HOME" -type f >&2; grep -r "Server" "$XDG_DATA_HOME" "$work/qarn.console" >&2; }; exit 1; }
 
 # The namespace: loopback and one other address that must not reach the channel (on a veth pair
@@ -33,29 +22,14 @@ else
     ip addr add 10.203.0.1/32 dev lo
 fi
 
-mkdir -p "$work/daemon-log" "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 0700 "$work/runtime"
-"$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
-    >"$work/daemon.console" 2>&1 &
-pids+=("$!")
-for ((i = 0; i < 50; i++)); do [ -S "$work/daemon.sock" ] && break; sleep 0.1; done
-[ -S "$work/daemon.sock" ] || fail "the daemon did not start: $(cat "$work/daemon.console")"
-
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
-unset QARN_WEBSOCK_TOKEN DBUS_SESSION_BUS_ADDRESS
-"$qarn" --websock --daemon-socket "$work/daemon.sock" >"$work/qarn.console" 2>&1 &
-pids+=("$!")
+qarnns_daemon "$daemon" "$qarn"
+qarnns_home "$work"
 token_file=$XDG_DATA_HOME/QARN/websock.token
 log_dir=$XDG_DATA_HOME/QARN
 
 # The server starts a moment after the window; until then nothing listens.
-ok=0
-for ((i = 0; i < 100; i++)); do
-    if [ -s "$token_file" ] && "$uictl" --timeout 2 list >"$work/list.out" 2>/dev/null; then ok=1; break; fi
-    sleep 0.2
-done
-[ "$ok" = 1 ] || fail "no answer on the channel: $(cat "$work/qarn.console")"
+qarnns_qarn "$qarn" "$uictl"
+"$uictl" --timeout 2 list >"$work/list.out" 2>&1 || fail "list: $(cat "$work/list.out")"
 grep -q '"success":true' "$work/list.out" || fail "list: $(cat "$work/list.out")"
 grep -q '"tabConnection"' "$work/list.out" || fail "list without tabConnection: $(cat "$work/list.out")"
 echo "ok: list answers on 127.0.0.1 with the token file"

@@ -1,5 +1,5 @@
 // What the runner feeds the real models and statistics with: a small catalogue in the web API's
-// form, and a tunnel whose byte counts and clock the tests drive.
+// form, and a tunnel whose byte counts and clock the tests drive; and the runner's own helpers.
 #pragma once
 
 #include "api/addonlistmodel.h"
@@ -7,17 +7,21 @@
 #include "api/serverlistreader.h"
 #include "api/userinfo.h"
 #include "fakemanager.h"
+#include "foundation/settings/settings.h"
 #include "vpn/statistic.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 
 namespace Qarnet::Test {
 
-// The catalogue of fixtures/servers.json: Sweden with two servers in Stockholm (one offline), the
-// USA with one in New York; plus the administrators' test centre with its admin-only server, which
-// the API client adds itself and which only an administrator sees.
+// The list models' catalogue: at first fixtures/servers.json (Sweden with two servers in
+// Stockholm, one offline, the USA with one in New York) plus the administrators' test centre with
+// its admin-only server, which the API client adds itself and which only an administrator sees; a
+// test may load a catalogue of its own instead. Also the account's add-ons and the WireGuard key.
 class CatalogueFixture : public QObject
 {
     Q_OBJECT
@@ -25,17 +29,12 @@ class CatalogueFixture : public QObject
 
 public:
     CatalogueFixture(const QString& serversJson, DataCenterListModel* locations, DataCenterListModel* servers,
-                     AddonListModel* addons, QObject* parent = nullptr)
-        : QObject(parent), m_locations(locations), m_servers(servers), m_addons(addons)
+                     AddonListModel* addons, Qarn::Settings* settings, QObject* parent = nullptr)
+        : QObject(parent), m_locations(locations), m_servers(servers), m_addons(addons), m_settings(settings)
     {
         QFile file(serversJson);
-        bool success = false;
-        if (!file.open(QIODevice::ReadOnly) ||
-            ServerListReader::read(file.readAll(), false, success, m_catalogue) !=
-                ServerListReader::Result::Read ||
-            !success) {
+        if (!file.open(QIODevice::ReadOnly) || !read(file.readAll(), m_catalogue))
             qFatal("cannot read the catalogue fixture %s", qPrintable(serversJson));
-        }
         DataCenter dev;
         dev.setPingAddress(QStringLiteral("127.0.20.9"));
         dev.setCity(QStringLiteral("DEV01"));
@@ -53,8 +52,7 @@ public:
         dev.appendServer(server);
         m_catalogue.append(dev);
         load(false);
-        m_addons->requestToUpdate(
-            {{UserInfo::NoAddon, true}, {UserInfo::PublicIpv4, true}, {UserInfo::Multihop, true}});
+        loadAddons(true, true);
     }
 
     bool admin() const { return m_admin; }
@@ -68,6 +66,18 @@ public:
         emit adminChanged();
     }
 
+    // A catalogue of the test's own, in the web API's form, in place of the fixture's; false (and
+    // nothing changed) when it does not read.
+    Q_INVOKABLE bool loadCatalogue(const QString& json)
+    {
+        DataCenterList centres;
+        if (!read(json.toUtf8(), centres))
+            return false;
+        m_catalogue = centres;
+        load(false);
+        return true;
+    }
+
     // Ping answers, "address:milliseconds" each, as the ping tool reports them.
     Q_INVOKABLE void ping(const QStringList& answers)
     {
@@ -75,13 +85,33 @@ public:
         m_servers->onPingFinished(answers);
     }
 
+    // The account's add-ons, as the controller hands them on (the "no add-on" row always shows).
+    Q_INVOKABLE void loadAddons(bool publicIpv4, bool multihop)
+    {
+        m_addons->requestToUpdate(
+            {{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, publicIpv4}, {UserInfo::Multihop, multihop}});
+    }
+
+    Q_INVOKABLE void setWireguardPublicKey(const QString& key)
+    {
+        m_settings->setWireguardKeyPair(QString(), key);
+    }
+
 signals:
     void adminChanged();
 
 private:
+    static bool read(const QByteArray& json, DataCenterList& centres)
+    {
+        bool success = false;
+        return ServerListReader::read(json, false, success, centres) == ServerListReader::Result::Read &&
+               success;
+    }
+
     DataCenterListModel* m_locations;
     DataCenterListModel* m_servers;
     AddonListModel* m_addons;
+    Qarn::Settings* m_settings;
     DataCenterList m_catalogue;
     bool m_admin = false;
 };
@@ -149,6 +179,40 @@ private:
     qint64 m_now = kStart;
     qint64 m_in = 0;
     qint64 m_out = 0;
+};
+
+// The runner's helpers that no program object has: the translation catalogues.
+class TestSupport : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TestSupport(QObject* parent = nullptr) : QObject(parent) {}
+
+    // Installs the bundle's catalogue of a language (":/translations/project_<language>.qm") over the
+    // source texts, as the program does at start-up; removeCatalogues() takes them all out again.
+    Q_INVOKABLE bool installCatalogue(const QString& language)
+    {
+        auto* translator = new QTranslator(this);
+        if (!translator->load(QStringLiteral(":/translations/project_%1.qm").arg(language)) ||
+            !QCoreApplication::installTranslator(translator)) {
+            delete translator;
+            return false;
+        }
+        m_translators.append(translator);
+        return true;
+    }
+    Q_INVOKABLE void removeCatalogues()
+    {
+        for (QTranslator* translator : std::as_const(m_translators)) {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+        m_translators.clear();
+    }
+
+private:
+    QList<QTranslator*> m_translators;
 };
 
 } // namespace Qarnet::Test

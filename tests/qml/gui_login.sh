@@ -6,27 +6,15 @@
 #   gui_login.sh QARN QARN_UICTL QARN_DAEMON PROVIDER_EMULATOR DBUS_SESSION_SH
 set -euo pipefail
 
-if [ -z "${QARN_GUI_LOGIN_IN_NS:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for a network namespace"; exit 0; }
-    exec env QARN_GUI_LOGIN_IN_NS=1 unshare --net --mount --propagation private -- bash "$5" bash "$0" "$@"
-fi
+source "$(dirname "$0")/../support/qarnns.sh"
+qarnns_enter QARN_GUI_LOGIN_IN_NS --mount --propagation private -- bash "$5" bash "$0" "$@"
 
 qarn=$1 uictl=$2 daemon=$3 emulator=$4
 ca=${QARN_BUILD_DIR:?}/pki/ca.crt
 api=https://localhost:18443
 user=qarn-tester
 password="te st'pa\\ss\"word"
-work=$(mktemp -d /tmp/qarn-gui-login.XXXXXX)
-chmod 0755 "$work"
-pids=()
-qarn_pid=
-cleanup() {
-    local pid
-    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+qarnns_work gui-login
 fail() {
     echo "FAIL: $*" >&2
     tail -n 40 "$work/qarn.console" >&2 || true
@@ -38,52 +26,18 @@ recorded() { ctl "$api/control/requests?endpoint=$1" | jq '.requests | length'; 
 ui() { "$uictl" --timeout 10 "$@"; }
 type_into() { ui "$(jq -nc --arg o "$1" --arg d "$2" '{command: "type", object: $o, data: $d}')" >/dev/null; }
 
-start_qarn() {
-    "$qarn" --websock --daemon-socket "$work/daemon.sock" >>"$work/qarn.console" 2>&1 &
-    qarn_pid=$!
-    pids+=("$qarn_pid")
-    local i
-    for ((i = 0; i < 100; i++)); do
-        "$uictl" --timeout 2 list >/dev/null 2>&1 && return 0
-        sleep 0.2
-    done
-    fail "no answer on the channel"
-}
-stop_qarn() {
-    kill -TERM "$qarn_pid"
-    wait "$qarn_pid" 2>/dev/null || true
-}
-
-start_emulator() {
-    : >"$work/emulator.console"
-    "$emulator" --port 18443 >"$work/emulator.console" 2>&1 &
-    emulator_pid=$!
-    pids+=("$emulator_pid")
-    local i
-    for ((i = 0; i < 50; i++)); do grep -q "listening" "$work/emulator.console" && return 0; sleep 0.1; done
-    fail "the emulator did not start: $(cat "$work/emulator.console")"
-}
-
 ip link set lo up
 echo "nameserver 127.0.0.1" >"$work/resolv.conf"
 mount --bind "$work/resolv.conf" /etc/resolv.conf
 dnsmasq --keep-in-foreground --conf-file=/dev/null --no-resolv --no-hosts --listen-address=127.0.0.1 \
     --bind-interfaces --user=root --address=/qarn.test/127.0.0.1 >"$work/dnsmasq.console" 2>&1 &
 pids+=("$!")
-start_emulator
+qarnns_emulator "$emulator"
 
-mkdir -p "$work/daemon-log"
-"$daemon" --log-dir "$work/daemon-log" --socket "$work/daemon.sock" --allow-client "$qarn" \
-    >"$work/daemon.console" 2>&1 &
-pids+=("$!")
-for ((i = 0; i < 50; i++)); do [ -S "$work/daemon.sock" ] && break; sleep 0.1; done
-[ -S "$work/daemon.sock" ] || fail "the daemon did not start: $(cat "$work/daemon.console")"
-
-export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
-unset QARN_WEBSOCK_TOKEN
+qarnns_daemon "$daemon" "$qarn"
 
 # Nothing stored yet: the login page waits.
-start_qarn
+qarnns_qarn "$qarn" "$uictl"
 ui --wait true 'check_visible loginPage' >/dev/null || fail "no login page"
 [ "$(recorded login)" = 0 ] || fail "a login without credentials"
 
@@ -116,22 +70,22 @@ ui --timeout 30 --wait false 'check_visible loginPage' >/dev/null || fail "not s
 echo "ok: $user signs in with the typed password"
 
 # A second start signs in from the keychain, with no input.
-stop_qarn
+qarnns_stop_qarn
 ctl -X DELETE "$api/control/requests" >/dev/null
-start_qarn
+qarnns_qarn "$qarn" "$uictl"
 ui --timeout 30 --wait false 'check_visible loginPage' >/dev/null || fail "no sign-in from the keychain"
 [ "$(recorded login)" -ge 1 ] || fail "signed in without a login"
 echo "ok: a second start signs in from the keychain"
 
 # The provider unreachable at start: the page says so and keeps trying (or, the API seen down, the
 # main view opens in maintenance mode); back, the interface ends signed in with no click.
-stop_qarn
+qarnns_stop_qarn
 kill -TERM "$emulator_pid"
 wait "$emulator_pid" 2>/dev/null || true
-start_qarn
+qarnns_qarn "$qarn" "$uictl"
 ui --timeout 30 --wait "No internet connection detected. QARN will automatically try again when it detects an internet connection." \
     'read textLoginError' >/dev/null || fail "no error while the provider is away"
-start_emulator
+qarnns_emulator "$emulator"
 for ((i = 0; i < 120; i++)); do
     [ "$(ctl "$api/control/requests?endpoint=login" | jq '.requests | length')" -ge 1 ] &&
         [ "$(ui 'check_visible loginPage' | jq -r .data)" = false ] &&

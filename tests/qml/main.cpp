@@ -3,8 +3,6 @@
 // object.
 #include "api/addonlistmodel.h"
 #include "api/datacenterlistmodel.h"
-#include "api/serverlistreader.h"
-#include "api/userinfo.h"
 #include "app/qmlregistrations.h"
 #include "fakes/fakeqarn.h"
 #include "fakes/fakeqmlapp.h"
@@ -22,66 +20,6 @@
 #include <QtQuickTest>
 
 #include <memory>
-
-// --- Catalogue fixture ------------------------------------------------------------------------
-// The runner's models start empty; a test fills them from a small catalogue of its own (the
-// servers.json form), its add-ons and a WireGuard public key, through the models' C++ side.
-namespace {
-
-class CatalogueFixture : public QObject
-{
-    Q_OBJECT
-
-public:
-    CatalogueFixture(Qarnet::DataCenterListModel* locations, Qarnet::DataCenterListModel* servers,
-                     Qarnet::AddonListModel* addons, Qarnet::Qarn::Settings* settings, QObject* parent)
-        : QObject(parent), m_locations(locations), m_servers(servers), m_addons(addons), m_settings(settings)
-    {
-    }
-
-    Q_INVOKABLE bool loadCatalogue(const QString& json)
-    {
-        bool success = false;
-        Qarnet::DataCenterList centres;
-        if (Qarnet::ServerListReader::read(json.toUtf8(), false, success, centres) !=
-                Qarnet::ServerListReader::Result::Read ||
-            !success) {
-            return false;
-        }
-        m_locations->requestToUpdate(centres, false, QString());
-        m_servers->requestToUpdate(centres, false, QString());
-        return true;
-    }
-
-    Q_INVOKABLE void loadAddons(bool publicIpv4, bool multihop)
-    {
-        using Qarnet::UserInfo;
-        m_addons->requestToUpdate(
-            {{UserInfo::NoAddon, false}, {UserInfo::PublicIpv4, publicIpv4}, {UserInfo::Multihop, multihop}});
-    }
-
-    Q_INVOKABLE void setWireguardPublicKey(const QString& key)
-    {
-        m_settings->setWireguardKeyPair(QString(), key);
-    }
-
-private:
-    Qarnet::DataCenterListModel* m_locations;
-    Qarnet::DataCenterListModel* m_servers;
-    Qarnet::AddonListModel* m_addons;
-    Qarnet::Qarn::Settings* m_settings;
-};
-
-void installCatalogueFixture(QQmlContext* context, Qarnet::DataCenterListModel* locations,
-                             Qarnet::DataCenterListModel* servers, Qarnet::AddonListModel* addons,
-                             Qarnet::Qarn::Settings* settings, QObject* owner)
-{
-    context->setContextProperty(QStringLiteral("catalogueFixture"),
-                                new CatalogueFixture(locations, servers, addons, settings, owner));
-}
-
-} // namespace
-// ------------------------------------------------------------------------------------------------
 
 class Setup : public QObject
 {
@@ -112,18 +50,20 @@ public slots:
         statistic->onQarnManager(traffic->manager());
         context->setContextProperty(QStringLiteral("traffic"), traffic);
         context->setContextProperty(QStringLiteral("statistic"), statistic);
-        // `catalogue` feeds the list models again (`load(admin, slug)`, `ping(answers)`).
+        // `catalogueFixture` feeds the list models (`load(admin, slug)`, `loadCatalogue(json)`,
+        // `ping(answers)`, `loadAddons(…)`, `setWireguardPublicKey(key)`).
         auto* locations = new Qarnet::DataCenterListModel(false, owner);
         auto* servers = new Qarnet::DataCenterListModel(true, owner);
         auto* addons = new Qarnet::AddonListModel(owner);
         context->setContextProperty(QStringLiteral("dataCenterListModel"), locations);
         context->setContextProperty(QStringLiteral("serverListModel"), servers);
         context->setContextProperty(QStringLiteral("addonListModel"), addons);
-        installCatalogueFixture(context, locations, servers, addons, settings, owner);
         context->setContextProperty(
-            QStringLiteral("catalogue"),
+            QStringLiteral("catalogueFixture"),
             new Qarnet::Test::CatalogueFixture(QStringLiteral(QARN_QML_FIXTURES "/servers.json"), locations,
-                                               servers, addons, owner));
+                                               servers, addons, settings, owner));
+        // The runner's own helpers, which the program has no counterpart of.
+        context->setContextProperty(QStringLiteral("testSupport"), new Qarnet::Test::TestSupport(owner));
         // Screenshots for review go below the build folder, one folder per area.
         context->setContextProperty(QStringLiteral("artifactsDir"), QStringLiteral(QARN_QML_ARTIFACTS));
         for (const auto& [name, file] :

@@ -21,7 +21,7 @@ TestCase {
     }
 
     function cleanup() {
-        catalogue.load(false)
+        catalogueFixture.load(false)
     }
 
     function test_models_show_the_fixture() {
@@ -36,15 +36,15 @@ TestCase {
 
     // Only an administrator sees the test centre and its admin-only server.
     function test_admin_sees_the_test_centre() {
-        catalogue.load(true)
-        verify(catalogue.admin)
+        catalogueFixture.load(true)
+        verify(catalogueFixture.admin)
         compare(rows(serverListModel).slice(0, 2), ["DEV01, Sweden", "DEV01 - Test item 50% load"])
-        catalogue.load(false)
+        catalogueFixture.load(false)
         compare(rows(serverListModel)[0], "Stockholm, Sweden")
     }
 
     function test_ping_answers_reach_the_rows() {
-        catalogue.ping(["127.0.20.1:12", "127.0.20.3:80"])
+        catalogueFixture.ping(["127.0.20.1:12", "127.0.20.3:80"])
         verify(rows(serverListModel).some(t => t.indexOf("(12 ms)") >= 0), rows(serverListModel).join(", "))
     }
 

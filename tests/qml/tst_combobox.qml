@@ -144,7 +144,7 @@ Item {
 
         function test_englishCatalogue() {
             // An empty catalogue does not load: skipped until the catalogues hold the drop-down's texts.
-            if (!qmlApp.installCatalogue("en"))
+            if (!testSupport.installCatalogue("en"))
                 skip("the bundle's English catalogue is empty")
             try {
                 if (qsTranslate("QarnComboBox", "Choose the best exit server automatically")
@@ -155,7 +155,7 @@ Item {
                 compare(combo.processText("Choose the best server automatically"), "Best exit server automatically")
                 compare(combo.processText("___ Sweden"), "Best exit server in Sweden")
             } finally {
-                qmlApp.removeCatalogues()
+                testSupport.removeCatalogues()
             }
         }
 

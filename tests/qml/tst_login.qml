@@ -262,6 +262,32 @@ TestCase {
         compare(logins().length, 1)
     }
 
+    // A focused field: the placeholder starts where the typed text starts, and the insertion bar
+    // stands before the first letter, of the placeholder or of the text, not over it.
+    function test_cursorBeforeFirstLetter_data() {
+        return [{ tag: "user name", field: "editUsername" }, { tag: "password", field: "editPassword" }]
+    }
+
+    function test_cursorBeforeFirstLetter(data) {
+        const field = child(data.field)
+        field.forceActiveFocus()
+        let placeholder = null
+        for (let i = 0; i < field.children.length && !placeholder; ++i) {
+            if (field.children[i].text === field.placeholderText)
+                placeholder = field.children[i]
+        }
+        verify(placeholder !== null && placeholder.visible, "the placeholder shows")
+        const bar = findChild(field, "textCursor")
+        verify(bar !== null && bar.visible && bar.width > 0, "the insertion bar shows")
+        const barRight = () => bar.mapToItem(field, bar.width, 0).x
+        compare(placeholder.x, field.cursorRectangle.x, "placeholder and text start together")
+        verify(barRight() <= placeholder.x, "bar ends at " + barRight() + ", placeholder starts at " + placeholder.x)
+        field.text = "User"
+        field.cursorPosition = 0
+        verify(barRight() <= field.cursorRectangle.x, "bar over the typed first letter")
+        field.text = ""
+    }
+
     function test_linksAndFooter() {
         compare(child("textLoginVersion").text, "Version 1.0.0")
         mouseClick(child("linkResetPassword"))

@@ -351,6 +351,13 @@ TestCase {
         const band = item("tabSupport").parent.parent
         tryCompare(band, "width", 0, 1000)
         tryCompare(band, "opacity", 0, 1000)
+        // Nothing of a tab's label is left to see in the collapsed band, nor to the channel.
+        for (const name of ["tabConnection", "tabStatistics", "tabSupport"])
+            verify(!item(name).visible, name + " still visible")
+        // Once grown, the settings sidebar reaches the window's bottom edge.
+        const sidebar = item("settingsSidebar")
+        tryVerify(() => sidebar.mapToItem(main, 0, sidebar.height).y === main.height, 1000,
+                  "the sidebar ends at " + sidebar.mapToItem(main, 0, sidebar.height).y)
         mouseClick(item("btnSettings"))
         compare(tabs.selectedIndex, 2)
         verify(tabs.expanded)
@@ -389,6 +396,11 @@ TestCase {
             const top = page.mapToItem(main, 0, 0).y
             compare(top, UI.headerHeight + data.offset + (tab === 0 ? 80 : 0), visiblePage())
             compare(top + page.height, main.height, "the page fills the window")
+            if (tab === 3) {
+                const sidebar = item("settingsSidebar")
+                tryVerify(() => sidebar.mapToItem(main, 0, sidebar.height).y === main.height, 1000,
+                          "the sidebar ends at " + sidebar.mapToItem(main, 0, sidebar.height).y)
+            }
         }
         if (data.daemonDown) {
             qmlApp.daemonStateChanged(true)

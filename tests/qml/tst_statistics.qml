@@ -128,6 +128,43 @@ TestCase {
         tryVerify(() => chart.tooltip === null)
     }
 
+    // A point on the base line at the right edge (no traffic lately): the box, border included,
+    // stays inside the chart rather than losing its lower edge.
+    function test_tooltipBoxStaysInsideTheChart() {
+        traffic.oneDayTraffic = { input: 0, output: 0,
+            history: { input: new Array(1440).fill(0), output: new Array(1440).fill(0) } }
+        const page = showPage()
+        const chart = page.dayChart
+        for (let x = chart.width - 1; x > chart.width / 2 && chart.tooltip === null; --x) {
+            mouseMove(chart, x, chart.height / 2)
+            wait(20)
+        }
+        verify(chart.tooltip !== null, "a point near the right edge hovered")
+        const box = chart.tooltip.box
+        verify(box.x >= 0 && box.y >= 0, JSON.stringify(box))
+        verify(box.x + box.width <= chart.width && box.y + box.height <= chart.height,
+               JSON.stringify(box) + " in " + chart.width + "x" + chart.height)
+    }
+
+    // The charts' bitmaps have the screen's pixels, not the items' (crisp at a ratio of 2; this file
+    // also runs at QT_SCALE_FACTOR=2 as qml_statistics_scale2).
+    function test_chartsDrawAtTheDevicePixelRatio() {
+        const page = showPage()
+        const ratio = Screen.devicePixelRatio
+        for (const chart of [page.hourChart, page.dayChart]) {
+            bitmap.source = ""
+            bitmap.source = chart.canvas.toDataURL()
+            tryCompare(bitmap, "status", Image.Ready)
+            compare(bitmap.sourceSize.width, Math.round(chart.width * ratio), chart.objectName + " width")
+            compare(bitmap.sourceSize.height, Math.round(chart.height * ratio), chart.objectName + " height")
+        }
+    }
+
+    Image {
+        id: bitmap
+        visible: false
+    }
+
     // A one-sample history padded to 60 equal values, and a steady value, draw finite labels.
     function test_flatSeries() {
         traffic.oneHourTraffic = { input: 1, output: 1, history: { input: [5242880], output: [5242880] } }
@@ -152,7 +189,8 @@ TestCase {
         waitForRendering(page)
         let saved = false
         page.parent.grabToImage(function(result) {
-            saved = result.saveToFile("../../test-artifacts/statistics/statistics-" + data.tag + ".png")
+            saved = result.saveToFile("../../test-artifacts/statistics/statistics-" + data.tag
+                                      + (Screen.devicePixelRatio > 1 ? "@" + Screen.devicePixelRatio + "x" : "") + ".png")
         })
         tryVerify(() => saved, 3000)
         clientSettings.themeDark = false

@@ -156,7 +156,7 @@ TestCase {
         if (main)
             main.destroy()
         main = null
-        qmlApp.removeCatalogues()
+        testSupport.removeCatalogues()
         wait(0)
     }
 
@@ -181,8 +181,8 @@ TestCase {
 
     function test_fit(data) {
         language = data.tag
-        verify(qmlApp.installCatalogue(language), "catalogue " + language)
-        catalogue.load(false)
+        verify(testSupport.installCatalogue(language), "catalogue " + language)
+        catalogueFixture.load(false)
         catalogueFixture.loadAddons(true, true)
         const component = Qt.createComponent("qrc:/qml/main.qml")
         compare(component.status, Component.Ready, component.errorString())

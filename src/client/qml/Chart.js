@@ -157,18 +157,20 @@ function _drawTooltip(ctx, chart, g, points, width, height) {
     ctx.font = _font(o.tooltipFontSize, o.scaleFontFamily)
     for (const line of tip.lines)
         boxWidth = Math.max(boxWidth, dot + 4 + ctx.measureText(line.text).width)
-    boxWidth += 2 * pad
+    boxWidth = Math.ceil(boxWidth + 2 * pad)
     const boxHeight = 2 * o.tooltipYPadding + o.tooltipTitleFontSize + 4 + tip.lines.length * lineHeight
-    let bx = x + o.tooltipCaretSize
-    if (bx + boxWidth > width)
-        bx = x - o.tooltipCaretSize - boxWidth
+    // The box and its 1-pixel border (one pixel more to the right and below) stay inside the canvas.
+    let bx = Math.round(x + o.tooltipCaretSize)
+    if (bx + boxWidth + 1 > width)
+        bx = Math.round(x - o.tooltipCaretSize - boxWidth)
     bx = Math.max(0, bx)
-    const by = Math.min(Math.max(0, meanY - boxHeight / 2), Math.max(0, height - boxHeight))
+    const by = Math.round(Math.min(Math.max(0, meanY - boxHeight / 2), Math.max(0, height - boxHeight - 1)))
+    tip.box = { x: bx, y: by, width: boxWidth + 1, height: boxHeight + 1 }
 
     ctx.fillStyle = o.tooltipFillColor
     ctx.fillRect(bx, by, boxWidth, boxHeight)
     ctx.strokeStyle = o.tooltipBorderColor
-    ctx.strokeRect(Math.round(bx) + 0.5, Math.round(by) + 0.5, Math.round(boxWidth), Math.round(boxHeight))
+    ctx.strokeRect(bx + 0.5, by + 0.5, boxWidth, boxHeight)
 
     ctx.textAlign = "left"
     ctx.textBaseline = "top"

@@ -62,6 +62,8 @@ Rectangle {
         anchors.bottom: parent.bottom
         width: tabWidget.expanded ? tabWidget.width - settingsButton.width : 0
         opacity: tabWidget.expanded ? 1 : 0
+        // Collapsed, the tabs are hidden too, not only transparent (the automation channel reads it).
+        visible: opacity > 0
         clip: true
 
         Behavior on width { NumberAnimation { duration: 200 } }

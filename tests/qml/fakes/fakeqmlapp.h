@@ -2,12 +2,10 @@
 // every call recorded, every property settable and every signal emittable from a test.
 #pragma once
 
-#include <QCoreApplication>
 #include <QObject>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QTranslator>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -19,7 +17,7 @@ class FakeQmlApp : public QObject
     Q_OBJECT
     // The test's own side, which the program's controller does not have (test_qml_fakes holds the
     // rest to QmlApp's members).
-    Q_CLASSINFO("testSide", "calls callsOf clearCalls setAnswer installCatalogue removeCatalogues")
+    Q_CLASSINFO("testSide", "calls callsOf clearCalls setAnswer")
     Q_PROPERTY(QString protocolName MEMBER m_protocolName NOTIFY protocolNameChanged)
     Q_PROPERTY(QString addonName MEMBER m_addonName NOTIFY addonNameChanged)
     Q_PROPERTY(int allowedDevices MEMBER m_allowedDevices NOTIFY allowedDevicesChanged)
@@ -58,28 +56,6 @@ public:
     Q_INVOKABLE void clearCalls() { m_calls.clear(); }
     // Return values of the methods that answer, by method name.
     Q_INVOKABLE void setAnswer(const QString& name, const QVariant& value) { m_answers.insert(name, value); }
-    // Installs the bundle's catalogue of a language (":/translations/project_<language>.qm") over the
-    // source texts, as the program does at start-up; removeCatalogues() takes them all out again.
-    Q_INVOKABLE bool installCatalogue(const QString& language)
-    {
-        auto* translator = new QTranslator(this);
-        if (!translator->load(QStringLiteral(":/translations/project_%1.qm").arg(language)) ||
-            !QCoreApplication::installTranslator(translator)) {
-            delete translator;
-            return false;
-        }
-        m_translators.append(translator);
-        return true;
-    }
-    Q_INVOKABLE void removeCatalogues()
-    {
-        for (QTranslator* translator : std::as_const(m_translators)) {
-            QCoreApplication::removeTranslator(translator);
-            delete translator;
-        }
-        m_translators.clear();
-    }
-
     Q_INVOKABLE bool openUrl(QString url) { return answer("openUrl", {url}, true).toBool(); }
     Q_INVOKABLE QString localizedUrl(QString keyword)
     {
@@ -202,7 +178,6 @@ private:
         return m_answers.value(QString::fromLatin1(name), fallback);
     }
 
-    QList<QTranslator*> m_translators;
     QVariantList m_calls;
     QVariantMap m_answers;
     QString m_protocolName = QStringLiteral("WireGuard");
