@@ -89,8 +89,8 @@ if wait_connected 1 90; then
     sleep 3
     stop_daemon
     start_daemon || fail "the daemon did not start again"
-    # The old OpenVPN outlives the daemon (as designed), so only a connect after the program's own
-    # reconnect counts.
+    # The daemon's children outlive it, and the old OpenVPN may still report over its management
+    # link: only a connect logged after the program's own reconnect counts.
     if wait_count "{Application} trying to reconnect..." 1 30 &&
         wait_after "{Application} trying to reconnect..." "[CONNECTION PROCESS COMPLETED]" 90; then
         ok "openvpn: a daemon restart reconnects"
