@@ -56,7 +56,8 @@ private slots:
         QSignalSpy routed(&proxy, &DaemonProxyBase::processOutput);
         // The loss's own reactions already see the link down, and their lines go nowhere.
         QList<bool> upWhenTold;
-        connect(&proxy, &DaemonProxyBase::disconnect, this, [&] {
+        QObject reactions; // goes first, with its connection: the proxy's own end reports a loss too
+        connect(&proxy, &DaemonProxyBase::disconnect, &reactions, [&] {
             upWhenTold << proxy.isConnected();
             proxy.sendCommand("setdns restore");
         });
