@@ -23,7 +23,7 @@ ok() { echo "ok - $*"; }
 
 # After the quit, as the user had it before the connection.
 check_left_nothing() {
-    local name=$1 i file
+    local name=$1 i file before=$failures
     [ "$quit_status" = 0 ] || fail "$name: SIGTERM ended Qarn with status $quit_status"
     client_log | grep -qF "{Application} Do quit" || fail "$name: the quit did not go through 'Do quit'"
     client_log | grep -qF "Quit guard timer event" && { fail "$name: the guard ended the run"; show_log; }
@@ -35,7 +35,7 @@ check_left_nothing() {
     for file in statistics.day statistics.speed; do
         [ -s "$XDG_DATA_HOME/QARN/$file" ] || fail "$name: $file not written"
     done
-    ok "$name: SIGTERM ends with 0 and leaves no tunnel, no block, the original resolv.conf"
+    [ "$failures" = "$before" ] && ok "$name: SIGTERM ends with 0 and leaves no tunnel, no block, the original resolv.conf"
 }
 
 start_daemon || { fail "the daemon did not start: $(cat "$work/daemon.console")"; exit 1; }
@@ -44,38 +44,55 @@ start_daemon || { fail "the daemon did not start: $(cat "$work/daemon.console")"
 start_qarn openvpn killSwitch=1 wireguardUse=false || { fail "openvpn: no login or settings"; exit 1; }
 if wait_connected 1 90; then
     ok "openvpn: signed in with the stored login and connected by itself"
-    [ -n "$(ip -o link show type tun)" ] || fail "openvpn: no tun interface while connected"
+    ip -o tuntap show | grep -q "^tun" || fail "openvpn: no tun interface while connected"
     has_table || fail "openvpn: no kill-switch table while connected"
     grep -qF "nameserver $TESTBED_OVPN_UDP_TUNNEL_DNS" "$resolv" || grep -qF "nameserver $TESTBED_OVPN_TCP_TUNNEL_DNS" "$resolv" ||
         fail "openvpn: the tunnel's DNS is not in resolv.conf: $(cat "$resolv")"
 
-    # The default route moves to another link: the tunnel is built again. The server stays
-    # reachable on the test bed's own subnet; the new link's address comes first and is absorbed
-    # (an address change does not reconnect OpenVPN).
+    # The default route moves to another link, a second pair to the server's namespace, and the
+    # tunnel is built again over it; moving back builds it again. The new link's address comes
+    # first and is absorbed (an address change does not reconnect OpenVPN).
     before=$(connected_count)
-    ip link add qarn-e2e0 type dummy && ip addr add 198.51.100.2/24 dev qarn-e2e0 && ip link set qarn-e2e0 up
-    sleep 7
-    [ "$(count_log "{Application} Send 'reconnect' signal due to DEFAULT ROUTE")" = 0 ] ||
-        fail "openvpn: an address change was taken for a route change"
-    old_default=$(ip route show default | head -n 1)
-    ip route replace default via 198.51.100.1 dev qarn-e2e0
-    if wait_count "{Application} Send 'reconnect' signal due to DEFAULT ROUTE change" 1 30 &&
-        wait_connected $((before + 1)) 90; then
-        ok "openvpn: a default-route change reconnects"
+    if ip link add qarn-e2e0 type veth peer name qarn-e2e1 netns "$TESTBED_SERVER_NS" &&
+        ip -n "$TESTBED_SERVER_NS" addr add 198.51.100.1/24 dev qarn-e2e1 &&
+        ip -n "$TESTBED_SERVER_NS" link set qarn-e2e1 up &&
+        ip addr add 198.51.100.2/24 dev qarn-e2e0 && ip link set qarn-e2e0 up; then
+        sleep 7
+        [ "$(count_log "{Application} Send 'reconnect' signal due to DEFAULT ROUTE")" = 0 ] ||
+            fail "openvpn: an address change was taken for a route change"
+        old_default=$(ip route show default | head -n 1)
+        ip route replace default via 198.51.100.1 dev qarn-e2e0
+        if wait_count "{Application} Send 'reconnect' signal due to DEFAULT ROUTE change" 1 30 &&
+            wait_connected $((before + 1)) 90; then
+            ok "openvpn: a default-route change reconnects"
+        else
+            fail "openvpn: no reconnect after the default-route change"
+            show_log
+        fi
+        # Past the network analyzer's next look (every 5 s), so that it knows the new route.
+        sleep 6
+        # shellcheck disable=SC2086 # the route's own words
+        ip route replace $old_default
+        ip link del qarn-e2e0
+        if wait_count "{Application} Send 'reconnect' signal due to DEFAULT ROUTE change" 2 30 &&
+            wait_connected $((before + 2)) 90; then
+            ok "openvpn: the route's return reconnects"
+        else
+            fail "openvpn: no reconnect after the default route came back"
+            show_log
+        fi
     else
-        fail "openvpn: no reconnect after the default-route change"
-        show_log
+        fail "openvpn: the second link could not be made"
     fi
-    # shellcheck disable=SC2086 # the route's own words
-    ip route replace $old_default
-    ip link del qarn-e2e0
 
     # The daemon restarts under the connected tunnel: the program starts it again, once.
     sleep 3
-    before=$(connected_count)
     stop_daemon
     start_daemon || fail "the daemon did not start again"
-    if wait_count "{Application} trying to reconnect..." 1 30 && wait_connected $((before + 1)) 90; then
+    # The daemon's children outlive it, and the old OpenVPN may still report over its management
+    # link: only a connect logged after the program's own reconnect counts.
+    if wait_count "{Application} trying to reconnect..." 1 30 &&
+        wait_after "{Application} trying to reconnect..." "[CONNECTION PROCESS COMPLETED]" 90; then
         ok "openvpn: a daemon restart reconnects"
     else
         fail "openvpn: no reconnect after the daemon's restart"
@@ -114,7 +131,7 @@ if wait_connected 1 90; then
     ok "persistent: the block and the provider's DNS stay after the quit"
 
     # Clean mode takes both away, and says so with its status; it builds nothing of the GUI.
-    find "$XDG_DATA_HOME/QARN" -name '*client.log' -delete 2>/dev/null
+    set_client_logs_apart
     clean_status=0
     QT_QPA_PLATFORM=offscreen "$program/Qarn" --clean --daemon-socket "$sock" >"$work/clean.out" 2>&1 || clean_status=$?
     [ "$clean_status" = 0 ] || fail "clean: status $clean_status: $(cat "$work/clean.out")"

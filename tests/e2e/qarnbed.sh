@@ -5,14 +5,18 @@
 #   qarnbed_run NAME SCRIPT   make the test bed (NAME), a copy of the bundle as the program folder,
 #                             the catalogue and the provider emulator in the client namespace, then
 #                             run "SCRIPT --inner" there, in a private D-Bus session with a keyring;
-#                             its status. Everything goes again when the caller ends.
+#                             its status. Everything goes again when the caller ends; after a
+#                             failure the logs stay in NAME-logs under the build folder's
+#                             Testing/, after any run in $QARN_E2E_KEEP if that is set.
 # In SCRIPT --inner (after sourcing this file again):
 #   qarnbed_inner             load the test bed's values and the helpers below
 #   start_daemon / stop_daemon
 #   start_qarn NAME SETTINGS...   the test user's login in the keychain, "connect on start" and the
 #                             settings (property=value), then the program in the background (qarn_pid)
 #   quit_qarn                 SIGTERM, and the exit status in quit_status (-1: not ended in 30 s)
-#   client_log, count_log TEXT, wait_count TEXT N SECONDS, connected_count
+#   client_log, count_log TEXT, wait_count TEXT N SECONDS, connected_count (this run's log),
+#   wait_after MARK TEXT SECONDS
+#   set_client_logs_apart     this run's client log out of client_log's sight
 #   tunnel_links, has_table, restored (no tunnel, no block, the original resolv.conf)
 #   show_log                  the last lines of the client and daemon logs
 : "${QARN_SOURCE_DIR:?}" "${QARN_BUNDLE_DIR:?}" "${QARN_BUILD_DIR:?}" "${QARN_E2E_PREPARE:?}"
@@ -39,6 +43,16 @@ qarnbed_run() {
   {"online":true,"ip":"$TESTBED_SERVER_ADDR","ptr":"tb1.qarn.test","name":"TB1 - Testbed","load":10,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
     testbed_wg_port_redirect 9929
+    # The program's UDP ports for OpenVPN are 1194 and 1195 and it picks one at random; the test
+    # bed's server listens on 1194 only, and a knock at 1195 would cost a 60-s handshake time-out.
+    testbed_srv nft -f - <<NFT
+table ip qarn_ovpn_port {
+    chain prerouting {
+        type nat hook prerouting priority dstnat;
+        udp dport 1195 redirect to :$TESTBED_OVPN_UDP_PORT
+    }
+}
+NFT
     testbed_key_hook "$qarnbed_work/key-hook.sh" "$qarnbed_work/key-hook.log"
     testbed_cli "$QARN_PROVIDER_EMULATOR" --cert "$QARN_BUILD_DIR/pki/server.crt" --key "$QARN_BUILD_DIR/pki/server.key" \
         --accounts "$QARN_SOURCE_DIR/tools/provider-emulator/data/accounts.json" --catalogue "$qarnbed_work/catalogue.json" \
@@ -47,9 +61,24 @@ JSON
     testbed_wait_for "$qarnbed_work/emulator.log" "listening" 15 ||
         { echo "FAIL - the emulator did not start: $(cat "$qarnbed_work/emulator.log")"; return 1; }
 
-    testbed_cli env QARN_E2E_WORK="$qarnbed_work" QARN_E2E_TESTBED_ENV="$TESTBED_ENV" \
+    mkdir -p "$qarnbed_work/home"
+    testbed_cli env QARN_E2E_WORK="$qarnbed_work" QARN_E2E_TESTBED_ENV="$TESTBED_ENV" QARN_SESSION_HOME="$qarnbed_work/home" \
         "$QARN_SOURCE_DIR/tests/support/dbus-session.sh" bash "$script" --inner || status=$?
+    if [ -n "${QARN_E2E_KEEP:-}" ]; then
+        qarnbed_keep_logs "$QARN_E2E_KEEP"
+    elif [ "$status" != 0 ]; then
+        qarnbed_keep_logs "$QARN_BUILD_DIR/Testing/$name-logs"
+    fi
     return "$status"
+}
+
+# Everything but the program folder: the daemon's, the tools' and the client's logs (in the
+# session's home), the outputs.
+qarnbed_keep_logs() {
+    local keep=$1
+    rm -rf "$keep" && mkdir -p "$keep" || return 0
+    (cd "$qarnbed_work" && find . -path ./program -prune -o -type f -print0 | xargs -0r cp --parents -t "$keep")
+    echo "logs kept in $keep"
 }
 
 qarnbed_cleanup() {
@@ -110,8 +139,21 @@ wait_count() {
     done
     return 1
 }
-connected_count() { count_log "CONNECTION PROCESS COMPLETED"; }
-tunnel_links() { ip -o link show type tun 2>/dev/null; ip -o link show wg-qarn 2>/dev/null; }
+# The brackets keep "DISCONNECTION PROCESS COMPLETED" out of the count.
+connected_count() { count_log "[CONNECTION PROCESS COMPLETED]"; }
+# wait_after MARK TEXT SECONDS: until TEXT is logged after the last MARK (pings as wait_connected).
+wait_after() {
+    local i
+    for ((i = 0; i < $3 * 10; i++)); do
+        client_log | awk -v mark="$1" -v text="$2" 'index($0, mark) { seen = 1; found = 0; next }
+            seen && index($0, text) { found = 1 } END { exit !found }' && return 0
+        kill -0 "$qarn_pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# OpenVPN's tun0 and wgward's wg-qarn are both tun devices.
+tunnel_links() { ip -o tuntap show 2>/dev/null; ip -o link show wg-qarn 2>/dev/null; }
 has_table() { nft list table inet qarn_killswitch >/dev/null 2>&1; }
 restored() { [ -z "$(tunnel_links)" ] && ! has_table && cmp -s "$resolv" "$work/resolv.conf.original"; }
 show_log() {
@@ -121,10 +163,19 @@ show_log() {
     tail -n 30 "$work"/log/*.qarn-daemon.log 2>/dev/null
 }
 
+# The client logs so far go to client-logs/<the run's name> (kept after a failure).
+set_client_logs_apart() {
+    local into=$work/client-logs/${qarnbed_last:-before}
+    mkdir -p "$into"
+    find "$XDG_DATA_HOME/QARN" -name '*client.log' -exec mv -t "$into" {} + 2>/dev/null
+}
+
 start_qarn() {
     local name=$1
     shift
-    find "$XDG_DATA_HOME/QARN" -name '*client.log' -delete 2>/dev/null
+    # The earlier run's client logs stay apart, for the logs kept after a failure.
+    set_client_logs_apart
+    qarnbed_last=$name
     # The settings' folder exists before their first write, as on a used machine: the first
     # start's one-time switch to WireGuard then happens here, before the choices below.
     mkdir -p "$XDG_CONFIG_HOME"

@@ -2,9 +2,9 @@
 // link, with its components built over a real daemon (in a network namespace of its own).
 // Notifications go to a recording sink; the states are driven through the engine's own signal.
 #include "app/application.h"
-#include "applicationondaemon.h"
 #include "app/mainwindow.h"
 #include "app/trayicon.h"
+#include "applicationondaemon.h"
 #include "foundation/ipc/daemonproxybase.h"
 #include "support/daemonprocess.h"
 #include "support/logcapture.h"
@@ -236,9 +236,6 @@ void TestReactions::rateTextsInTheTooltip()
 
 void TestReactions::daemonRestartReconnectsOncePerReturn()
 {
-    // Known fault, still open: with the controller's connect road in, a return sends the persistent
-    // mode line twice (the settle and a second sender not yet found), where this test wants one.
-    QSKIP("a daemon return sends the persistent kill-switch mode line twice; the second sender is not found yet");
     // Persistent: each return puts the mode back before the new start.
     app()->settings().setKillSwitch(2);
     app()->onQarnStateChanged(QarnProcess::Connected);

@@ -77,6 +77,9 @@ void DaemonProxyIPC::_disconnect()
         transport->stop();
     m_transportStarted = false;
     if (m_linkUp) {
+        // Down before anyone hears of it: the loss's own reactions (the engine's Stopped and what
+        // follows it) would otherwise send their lines into the dead link as if it carried them.
+        m_linkUp = false;
         qCritical() << "{DaemonProxyBase} Connection with daemon lost";
         emit disconnect();
     }

@@ -54,6 +54,13 @@ private slots:
         QSignalSpy up(&proxy, &DaemonProxyBase::connected);
         QSignalSpy down(&proxy, &DaemonProxyBase::disconnect);
         QSignalSpy routed(&proxy, &DaemonProxyBase::processOutput);
+        // The loss's own reactions already see the link down, and their lines go nowhere.
+        QList<bool> upWhenTold;
+        QObject reactions; // goes first, with its connection: the proxy's own end reports a loss too
+        connect(&proxy, &DaemonProxyBase::disconnect, &reactions, [&] {
+            upWhenTold << proxy.isConnected();
+            proxy.sendCommand("setdns restore");
+        });
         LogCapture log;
         QTRY_COMPARE_WITH_TIMEOUT(up.count(), 1, 5000);
 
@@ -67,6 +74,7 @@ private slots:
             proxy.sendCommand(QString("updates check %1").arg(round));
         }
         QCOMPARE(log.textsOfType(QtCriticalMsg).count("{DaemonProxyBase} Connection with daemon lost"), 3);
+        QCOMPARE(upWhenTold, QList<bool>(3, false));
         // Ids go on across the links.
         QCOMPARE(transport->commands,
                  (QStringList{"1,updates check 1", "2,updates check 2", "3,updates check 3"}));
