@@ -290,8 +290,9 @@ info=$(gc_read textVpnInfo)
 say "VPN Info: $info"
 # The key-limit text (the English catalogue words it its own way): the account's limit and the
 # link to the key page.
-grep -q '\b2\b' <<<"$info" && grep -qF '">QARN keys control page</a>' <<<"$info" ||
+if ! grep -q '\b2\b' <<<"$info" || ! grep -qF '">QARN keys control page</a>' <<<"$info"; then
     die "the VPN Info popup lacks the key-limit text"
+fi
 [ "$(gc_read textVpnInfoTitle)" = "$(gc_english main "VPN Info")" ] || die "the popup's title is '$(gc_read textVpnInfoTitle)'"
 screenshot vpn-info
 gc_dark_mode true
