@@ -360,6 +360,14 @@ keep_run() {
 
 # QARN_DEMO_RUNS (the CI's end-to-end test): runs of PROTOCOL[@LANG], each with a window of its
 # own against the same test bed and daemon.
+# QARN_DEMO_ROAD (other end-to-end tests, benchmarks): a script that walks a road of its own in
+# place of these runs, with every function above at hand; its failure (die) fails the demo.
+if [ -n "${QARN_DEMO_ROAD:-}" ]; then
+    # shellcheck disable=SC1090
+    . "$QARN_DEMO_ROAD"
+    step "Done (--once): tearing everything down"
+    exit 0
+fi
 for run in ${QARN_DEMO_RUNS:-wireguard}; do
     protocol=${run%%@*} gui_lang=${LANG:-C.UTF-8}
     [ "$run" = "$protocol" ] || gui_lang=${run#*@}

@@ -15,6 +15,9 @@
 #   testbed_wg_port_redirect PORT
 #                              let WireGuard on UDP PORT (a client's default port) reach the
 #                              test bed's server
+#   testbed_ovpn_login USER PASSWORD
+#                              the OpenVPN servers take this login (in place of the test
+#                              bed's own) from now on
 #   testbed_wait_for FILE TEXT [SECONDS]
 #                              wait (bounded) until FILE holds TEXT
 #
@@ -134,6 +137,11 @@ table ip qarn_wg_port {
     }
 }
 NFT
+}
+
+testbed_ovpn_login() {
+    # The servers' verify script compares each login with this file.
+    (umask 077; printf '%s\n%s\n' "${1:?user}" "${2?password}" >"$TESTBED_DIR/expected-credentials")
 }
 
 testbed_wait_for() {

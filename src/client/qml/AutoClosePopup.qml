@@ -81,6 +81,7 @@ QarnPopup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                font.family: UI.fontFamily
                 font.pixelSize: 30
                 color: UI.popupTextColor
             }
@@ -91,6 +92,7 @@ QarnPopup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                font.family: UI.fontFamily
                 font.pixelSize: 16
                 color: UI.popupMessageColor
             }
@@ -102,6 +104,7 @@ QarnPopup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 visible: popup.descriptionLabelVisible
+                font.family: UI.fontFamily
                 font.pixelSize: 14
                 font.italic: true
                 color: UI.popupDescriptionColor

@@ -29,6 +29,7 @@ QarnPopup {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            font.family: UI.fontFamily
             font.pixelSize: 14
             color: UI.popupTextColor
             text: qsTr("Do you really want to exit QARN?")

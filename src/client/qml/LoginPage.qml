@@ -37,6 +37,7 @@ Item {
             anchors.centerIn: parent
             text: "QARN"
             color: "white"
+            font.family: UI.fontFamily
             font.pixelSize: 26
         }
     }

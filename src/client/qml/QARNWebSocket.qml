@@ -178,7 +178,11 @@ Item {
             const digits = typeof data === "string" ? /^\s*[+-]?\d+/.exec(data) : null
             if (!digits || item.currentIndex === undefined)
                 return failure(id, 3003)
-            item.currentIndex = parseInt(digits[0], 10)
+            const index = parseInt(digits[0], 10)
+            // A drop-down takes any number and then shows nothing: only one of its rows is chosen.
+            if (typeof item.count === "number" && (index < 0 || index >= item.count))
+                return failure(id, 3003)
+            item.currentIndex = index
             return reply(id, "")
         }
         case "get_index":

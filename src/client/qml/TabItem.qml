@@ -22,6 +22,7 @@ Item {
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
         color: UI.tabItemTextColor
+        font.family: UI.fontFamily
         font.pixelSize: 14
         font.bold: tab.selected
     }

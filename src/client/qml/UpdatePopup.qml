@@ -31,6 +31,7 @@ QarnPopup {
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
+            font.family: UI.fontFamily
             font.pixelSize: 14
             color: UI.popupTextColor
             text: qsTr("Do you want to update to %1 version %2 ?")

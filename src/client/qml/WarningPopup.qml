@@ -72,6 +72,7 @@ QarnPopup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                font.family: UI.fontFamily
                 font.pixelSize: 30
                 color: UI.popupTextColor
             }
@@ -83,6 +84,7 @@ QarnPopup {
                 visible: false
                 width: descriptionLabel.width
                 wrapMode: Text.WordWrap
+                font.family: UI.fontFamily
                 font.pixelSize: 16
                 text: descriptionLabel.text
             }
@@ -95,6 +97,7 @@ QarnPopup {
                 wrapMode: Text.WordWrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
+                font.family: UI.fontFamily
                 font.pixelSize: descriptionProbe.lineCount > 3 ? 13 : 16
                 color: UI.popupDescriptionColor
                 linkColor: UI.linkColor

@@ -63,6 +63,7 @@ QarnPopup {
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
+                font.family: UI.fontFamily
                 font.pixelSize: 30
                 color: UI.popupTextColor
             }
@@ -75,6 +76,7 @@ QarnPopup {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.WordWrap
                 textFormat: Text.RichText
+                font.family: UI.fontFamily
                 font.pixelSize: 16
                 color: UI.popupDescriptionColor
                 linkColor: UI.linkColor

@@ -320,6 +320,7 @@ Item {
                 elide: Text.ElideRight
                 fontSizeMode: Text.VerticalFit
                 minimumPixelSize: 9
+                font.family: UI.fontFamily
                 font.pixelSize: 13
                 color: "white"
                 text: qsTr("QARN's service is having problems. The client works with limited functions.")
@@ -341,6 +342,7 @@ Item {
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
+                font.family: UI.fontFamily
                 font.pixelSize: 13
                 color: "white"
                 text: qsTr("QARN daemon is not running.")
