@@ -53,7 +53,7 @@ os.execv(sys.argv[2], sys.argv[2:])'
 # first_frame LOG...: ms from the exec to the first flush of a drawn area to the window.
 first_frame() {
     local frame
-    frame=$(cat "$@" 2>/dev/null | awk '/Flushing QRegion\([0-9]/ && / to window / { print $1; exit }')
+    frame=$(cat /dev/null "$@" 2>/dev/null | awk '/Flushing QRegion\([0-9]/ && / to window / { print $1; exit }')
     [ -n "$frame" ] || { echo "gui-start: no drawn frame in the log" >&2; echo 0; return; }
     awk -v f="$frame" -v e="$(cat "$work/exec.ms")" 'BEGIN { printf "%d", f * 1000 - e }'
 }
@@ -100,7 +100,8 @@ for ((run = 0; run < 10; run++)); do
     start_one QARN "${qarn[@]}"
     echo "$ms" >>"$work/qarn.ms"
     stop_one
-    first_frame $(qarn_logs) >>"$work/qarn.frame"
+    mapfile -t logs < <(qarn_logs)
+    first_frame "${logs[@]}" >>"$work/qarn.frame"
     echo >>"$work/qarn.frame"
     start_one QARN-baseline "${base[@]}"
     echo "$ms" >>"$work/base.ms"
