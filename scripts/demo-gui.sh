@@ -254,7 +254,7 @@ gui_road() {
         ask "OpenVPN switch" --timeout 10 --wait true "check_visible cbOpenVPN"
         ask "OpenVPN" --timeout 10 "click cbOpenVPN"
         if [ "$protocol" = openvpn-tcp ]; then
-            ask "connection settings" --timeout 10 "click btnConnection"
+            # OpenVPN's own switches show below the protocol's, in the same view.
             ask "TCP switch" --timeout 10 --wait true "check_visible cbUseTCP"
             ask "TCP" --timeout 10 "click cbUseTCP"
         fi
@@ -335,15 +335,21 @@ gui_road() {
     screenshot logged-out
 }
 
-# keep_run TAG: the window's logs and settings and the daemon's logs beside the screenshots, and
-# none of them holds a secret of the run.
-keep_run() {
-    local kept=$shots/$1 value name
+# keep_logs TAG: the window's logs (openvpn's among them) and settings and the daemon's logs
+# beside the screenshots, in $shots/TAG.
+keep_logs() {
+    local kept=$shots/$1
     mkdir -p "$kept"
     cp -r "$gui_home/.local/share/QARN/logs" "$kept/client-logs" 2>/dev/null || true
     cp -r "$gui_home/.config" "$kept/settings" 2>/dev/null || true
     cp -r "$work/log" "$kept/daemon-logs" 2>/dev/null || true
     cp "$work/gui.console" "$kept/client.console" 2>/dev/null || true
+}
+
+# keep_run TAG: keep_logs, and none of them holds a secret of the run.
+keep_run() {
+    local kept=$shots/$1 value name
+    keep_logs "$1"
     for name in password token wg events; do
         case $name in
             password) value=$TESTBED_OVPN_PASSWORD ;;
@@ -356,6 +362,17 @@ keep_run() {
         fi
     done
     say "logs and settings kept in $kept: no password, token, events key or private key in them"
+}
+
+# demo_failed (from the clean-up, before the window closes): a failed run keeps its last
+# screenshot and its logs too.
+# shellcheck disable=SC2317 # only the clean-up calls it
+demo_failed() {
+    local tag=${run_tag%-}
+    [ -n "${QARN_DEMO_ARTIFACTS:-}" ] && [ -n "${gui_home:-}" ] || return 0
+    screenshot failed
+    keep_logs "${tag:=window}"
+    say "the failed run's logs are kept in $shots/$tag"
 }
 
 # QARN_DEMO_RUNS (the CI's end-to-end test): runs of PROTOCOL[@LANG], each with a window of its

@@ -90,6 +90,7 @@ cleanup() {
     trap '' INT TERM HUP
     trap - EXIT
     printf '\n== Clean-up\n'
+    [ "$status" = 0 ] || ! declare -F demo_failed >/dev/null || demo_failed || true
     # The window first, while its daemon still answers: it quits through its own procedure.
     if [ -n "$gui_pid" ] && kill -0 "$gui_pid" 2>/dev/null; then
         if [ -s "$work/gui.pid" ]; then kill -TERM "$(cat "$work/gui.pid")" 2>/dev/null || true; fi
@@ -146,6 +147,9 @@ JSON
 # carries no WireGuard port, so the window knocks at its default one: the test bed takes it too.
 testbed_key_hook "$work/key-hook.sh"
 testbed_wg_port_redirect 9929
+# The test account's OpenVPN ports are 1194 and 1195 (tools/provider-emulator/data/accounts.json),
+# and openvpn picks one of them at random; the test bed serves 1194 alone.
+testbed_ovpn_port_redirect 1195
 ip netns exec "$ns" "$emulator" --cert "$pki/server.crt" --key "$pki/server.key" \
     --accounts "$top/tools/provider-emulator/data/accounts.json" --catalogue "$work/catalogue.json" \
     --key-hook "$work/key-hook.sh" --tunnel-ipv4 10.66.0.0/24 --tunnel-first 10 >"$work/emulator.log" 2>&1 3>&- 4>&- &

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Qarn's start-up against the least Qt Quick window: the median over 10 runs of exec to the mapped
-# window (polled with xwininfo), and the resident memory after 30 s idle, each with the baseline's
-# figure and the ratio. On a display of its own (Xvfb), in a private D-Bus session, with the
+# window (polled with xwininfo) and of exec to the first drawn frame (the toolkit's first flush of
+# the window's whole area, from its painting log), and the resident memory after 30 s idle, each
+# with the baseline's figure and the ratio. On a display of its own (Xvfb), in a private D-Bus session, with the
 # daemon up (in a network namespace of its own, from a copy of the bundle, so it serves that
 # Qarn). Needs root.
 #   bench/gui-start/run.sh [BUILD-DIR]
@@ -43,6 +44,20 @@ export QT_QPA_PLATFORM=xcb
 unset QT_QUICK_BACKEND
 
 now_ms() { date +%s%3N; }
+# Both programs log with the monotonic clock's seconds ("boot"), the launcher notes that clock
+# just before the exec.
+export QT_LOGGING_RULES="qt.widgets.painting=true" QT_MESSAGE_PATTERN="%{time boot} %{message}"
+launcher='import os, sys, time
+open(sys.argv[1], "w").write(str(time.monotonic_ns() // 1000000))
+os.execv(sys.argv[2], sys.argv[2:])'
+# first_frame LOG...: ms from the exec to the first flush of a drawn area to the window.
+first_frame() {
+    local frame
+    frame=$(cat /dev/null "$@" 2>/dev/null | awk '/Flushing QRegion\([0-9]/ && / to window / { print $1; exit }')
+    [ -n "$frame" ] || { echo "gui-start: no drawn frame in the log" >&2; echo 0; return; }
+    awk -v f="$frame" -v e="$(cat "$work/exec.ms")" 'BEGIN { printf "%d", f * 1000 - e }'
+}
+qarn_logs() { find "$XDG_DATA_HOME/QARN" -name '*client.log' 2>/dev/null || true; }
 # A mapped top-level window of that exact name (the toolkit keeps unmapped windows of the same name).
 mapped() {
     local id
@@ -56,7 +71,7 @@ start_one() {
     local title=$1 start i
     shift
     start=$(now_ms)
-    "$@" >>"$work/programs.log" 2>&1 &
+    python3 -c "$launcher" "$work/exec.ms" "$@" >"$work/program.log" 2>&1 &
     pid=$!
     for ((i = 0; i < 3000; i++)); do
         mapped "$title" && break
@@ -69,6 +84,7 @@ stop_one() {
     for ((i = 0; i < 200; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     kill -KILL "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+    cat "$work/program.log" >>"$work/programs.log"
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
@@ -77,16 +93,26 @@ qarn=("$work/program/Qarn" --daemon-socket "$work/qarn.sock")
 base=("$baseline" QARN-baseline)
 : >"$work/qarn.ms"
 : >"$work/base.ms"
+: >"$work/qarn.frame"
+: >"$work/base.frame"
 for ((run = 0; run < 10; run++)); do
+    qarn_logs | xargs -r rm -f
     start_one QARN "${qarn[@]}"
     echo "$ms" >>"$work/qarn.ms"
     stop_one
+    mapfile -t logs < <(qarn_logs)
+    first_frame "${logs[@]}" >>"$work/qarn.frame"
+    echo >>"$work/qarn.frame"
     start_one QARN-baseline "${base[@]}"
     echo "$ms" >>"$work/base.ms"
     stop_one
+    first_frame "$work/program.log" >>"$work/base.frame"
+    echo >>"$work/base.frame"
 done
 qarn_ms=$(median <"$work/qarn.ms")
 base_ms=$(median <"$work/base.ms")
+qarn_frame=$(median <"$work/qarn.frame")
+base_frame=$(median <"$work/base.frame")
 
 start_one QARN "${qarn[@]}"
 sleep 30
@@ -100,6 +126,9 @@ stop_one
 echo "gui-start-window: $qarn_ms ms"
 echo "gui-start-window-baseline: $base_ms ms"
 echo "gui-start-window-ratio: $(awk -v a="$qarn_ms" -v b="$base_ms" 'BEGIN { printf "%.2f", a / b }') x"
+echo "gui-start-frame: $qarn_frame ms"
+echo "gui-start-frame-baseline: $base_frame ms"
+echo "gui-start-frame-ratio: $(awk -v a="$qarn_frame" -v b="$base_frame" 'BEGIN { printf "%.2f", a / b }') x"
 echo "gui-idle-rss: $qarn_rss kB"
 echo "gui-idle-rss-baseline: $base_rss kB"
 echo "gui-idle-rss-ratio: $(awk -v a="$qarn_rss" -v b="$base_rss" 'BEGIN { printf "%.2f", a / b }') x"

@@ -43,16 +43,8 @@ qarnbed_run() {
   {"online":true,"ip":"$TESTBED_SERVER_ADDR","ptr":"tb1.qarn.test","name":"TB1 - Testbed","load":10,"public_key":"$TESTBED_WG_SERVER_PUBKEY","multihop_wireguard_port":0,"multihop_openvpn_port":0}]}]}
 JSON
     testbed_wg_port_redirect 9929
-    # The program's UDP ports for OpenVPN are 1194 and 1195 and it picks one at random; the test
-    # bed's server listens on 1194 only, and a knock at 1195 would cost a 60-s handshake time-out.
-    testbed_srv nft -f - <<NFT
-table ip qarn_ovpn_port {
-    chain prerouting {
-        type nat hook prerouting priority dstnat;
-        udp dport 1195 redirect to :$TESTBED_OVPN_UDP_PORT
-    }
-}
-NFT
+    # The account's second OpenVPN port, which openvpn may pick at random, reaches the served one.
+    testbed_ovpn_port_redirect 1195
     testbed_key_hook "$qarnbed_work/key-hook.sh" "$qarnbed_work/key-hook.log"
     testbed_cli "$QARN_PROVIDER_EMULATOR" --cert "$QARN_BUILD_DIR/pki/server.crt" --key "$QARN_BUILD_DIR/pki/server.key" \
         --accounts "$QARN_SOURCE_DIR/tools/provider-emulator/data/accounts.json" --catalogue "$qarnbed_work/catalogue.json" \

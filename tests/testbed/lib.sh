@@ -158,3 +158,18 @@ testbed_wait_for() {
 testbed_ovpn_server() {
     "$TESTBED_SCRIPT" openvpn "${TESTBED_ID:?no test bed}" "${1:?server}" "${2:?stop or start}"
 }
+
+# testbed_ovpn_port_redirect PORT...: OpenVPN over UDP at each PORT reaches the test bed's server.
+# The provider's accounts list more OpenVPN ports than the test bed serves (1194 alone), and the
+# client puts them all in its configuration and lets openvpn pick one at random.
+testbed_ovpn_port_redirect() {
+    local port rules=''
+    for port in "$@"; do rules+="        udp dport $port redirect to :$TESTBED_OVPN_UDP_PORT"$'\n'; done
+    testbed_srv nft -f - <<NFT
+table ip qarn_ovpn_port {
+    chain prerouting {
+        type nat hook prerouting priority dstnat;
+$rules    }
+}
+NFT
+}
