@@ -258,6 +258,9 @@ gui_road() {
             ask "TCP switch" --timeout 10 --wait true "check_visible cbUseTCP"
             ask "TCP" --timeout 10 "click cbUseTCP"
         fi
+        # The band folds in 200 ms and the sidebar grows in 250: the picture waits for both.
+        ask "the tab band folded" --timeout 10 --wait false "check_visible tabConnection"
+        sleep 0.1
         screenshot protocol
         ask "back to the connection" --timeout 10 "click btnSettings"
     fi
@@ -301,6 +304,9 @@ gui_road() {
     ask "kill-switch choice" --timeout 10 --wait true "check_visible dropboxKillSwitch"
     ask "kill switch" --timeout 10 "set_index dropboxKillSwitch 1"
     ask "kill switch chosen" --timeout 10 --wait 1 "get_index dropboxKillSwitch"
+    # The band folds in 200 ms and the sidebar grows in 250: the picture waits for both.
+    ask "the tab band folded" --timeout 10 --wait false "check_visible tabConnection"
+    sleep 0.1
     screenshot killswitch-setting
     ask "back to the connection" --timeout 10 "click btnSettings"
     ask "kill-switch status" --timeout 20 --wait "$enabled" "read textKillswitchStatus"
