@@ -185,6 +185,12 @@ ask() {
     printf '%s\n' "$out" | indent
     [ "$status" = 0 ] || die "$what: qarn-uictl ended with $status"
 }
+# settings_view BUTTON: the settings page, open on the view of its sidebar entry BUTTON.
+settings_view() {
+    ask "settings" --timeout 10 "click btnSettings"
+    ask "the settings entry $1" --timeout 10 --wait true "check_visible $1"
+    ask "the settings view of $1" --timeout 10 "click $1"
+}
 # wait_for WHAT SECONDS COMMAND...: bounded, until COMMAND succeeds.
 wait_for() {
     local what=$1 seconds=$2 i
@@ -248,9 +254,7 @@ gui_road() {
 
     if [ "$protocol" != wireguard ]; then
         step "The protocol: OpenVPN over ${protocol#openvpn-}"
-        ask "settings" --timeout 10 "click btnSettings"
-        ask "protocol settings" --timeout 10 --wait true "check_visible btnProtocol"
-        ask "protocol settings" --timeout 10 "click btnProtocol"
+        settings_view btnProtocol
         ask "OpenVPN switch" --timeout 10 --wait true "check_visible cbOpenVPN"
         ask "OpenVPN" --timeout 10 "click cbOpenVPN"
         if [ "$protocol" = openvpn-tcp ]; then
@@ -298,9 +302,7 @@ gui_road() {
     fi
 
     step "The kill switch: \"Enable killswitch while app is running\" in the settings"
-    ask "settings" --timeout 10 "click btnSettings"
-    ask "connection settings" --timeout 10 --wait true "check_visible btnConnection"
-    ask "connection settings" --timeout 10 "click btnConnection"
+    settings_view btnConnection
     ask "kill-switch choice" --timeout 10 --wait true "check_visible dropboxKillSwitch"
     ask "kill switch" --timeout 10 "set_index dropboxKillSwitch 1"
     ask "kill switch chosen" --timeout 10 --wait 1 "get_index dropboxKillSwitch"
@@ -332,9 +334,7 @@ gui_road() {
     screenshot disconnected
 
     step "Logging out"
-    ask "settings" --timeout 10 "click btnSettings"
-    ask "account settings" --timeout 10 --wait true "check_visible btnAccount"
-    ask "account settings" --timeout 10 "click btnAccount"
+    settings_view btnAccount
     ask "log-out button" --timeout 10 --wait true "check_visible btnLogout"
     ask "log out" --timeout 10 "click btnLogout"
     ask "the login page" --timeout 30 --wait true "check_visible editUsername"

@@ -63,9 +63,7 @@ gc_settings_closed() {
 
 gc_dark_mode() { # true|false: through Settings, General, "Dark mode"; back to where it was
     [ "$(gc_setting theme_dark)" = "$1" ] && return 0
-    ask "settings" --timeout 10 "click btnSettings"
-    ask "general settings" --timeout 10 --wait true "check_visible btnGeneral"
-    ask "general settings" --timeout 10 "click btnGeneral"
+    settings_view btnGeneral
     ask "dark mode switch" --timeout 10 --wait true "check_visible cbDarkMode"
     ask "dark mode" --timeout 10 "click cbDarkMode"
     wait_for "the dark mode setting is not $1" 10 test "$(gc_setting theme_dark)" = "$1"
@@ -167,9 +165,7 @@ gc_sign_in "$TESTBED_OVPN_USER" "$TESTBED_OVPN_PASSWORD"
 screenshot location
 
 step "Settings, Connection, \"Custom DNS\": $custom_dns, the WireGuard server's resolver"
-ask "settings" --timeout 10 "click btnSettings"
-ask "connection settings" --timeout 10 --wait true "check_visible btnConnection"
-ask "connection settings" --timeout 10 "click btnConnection"
+settings_view btnConnection
 ask "DNS choice" --timeout 10 --wait true "check_visible dropboxDNS"
 ask "Custom DNS" --timeout 10 "set_index dropboxDNS 2"
 ask "add button" --timeout 10 --wait true "check_visible btnAddDNS"
@@ -301,9 +297,7 @@ ask "Use OpenVPN temporarily" --timeout 10 "click btnUseOpenVpn"
 ask "the popup closes" --timeout 10 --wait false "check_visible textVpnInfo"
 
 step "OpenVPN over TCP (the test bed serves the account's TCP port 443)"
-ask "settings" --timeout 10 "click btnSettings"
-ask "protocol settings" --timeout 10 --wait true "check_visible btnProtocol"
-ask "protocol settings" --timeout 10 "click btnProtocol"
+settings_view btnProtocol
 ask "OpenVPN chosen" --timeout 10 --wait true "check_visible cbUseTCP"
 sleep 0.5
 screenshot protocol-dark
