@@ -185,6 +185,17 @@ ask() {
     printf '%s\n' "$out" | indent
     [ "$status" = 0 ] || die "$what: qarn-uictl ended with $status"
 }
+# sign_in USER PASSWORD: through the login page, until the main view shows.
+sign_in() {
+    step "Signing in through the window as $1"
+    ask "user name" --timeout 10 "type editUsername $1"
+    # The password goes as JSON (it may hold blanks and quotes) and is not shown.
+    say "type editPassword (hidden)"
+    uictl --timeout 10 "$(jq -cn --arg p "$2" '{command: "type", object: "editPassword", data: $p}')" \
+        >/dev/null || die "password: qarn-uictl failed"
+    ask "sign in" --timeout 10 "click btnSignIn"
+    ask "the main view" --timeout 30 --wait true "check_visible tabConnection"
+}
 # settings_view BUTTON: the settings page, open on the view of its sidebar entry BUTTON.
 settings_view() {
     ask "settings" --timeout 10 "click btnSettings"
@@ -242,14 +253,7 @@ gui_road() {
         *) die "unknown protocol $protocol" ;;
     esac
 
-    step "Signing in through the window as $TESTBED_OVPN_USER"
-    ask "user name" --timeout 10 "type editUsername $TESTBED_OVPN_USER"
-    # The password goes as JSON (it holds blanks and quotes) and is not shown.
-    say "type editPassword (hidden)"
-    uictl --timeout 10 "$(jq -cn --arg p "$TESTBED_OVPN_PASSWORD" '{command: "type", object: "editPassword", data: $p}')" \
-        >/dev/null || die "password: qarn-uictl failed"
-    ask "sign in" --timeout 10 "click btnSignIn"
-    ask "the main view" --timeout 30 --wait true "check_visible tabConnection"
+    sign_in "$TESTBED_OVPN_USER" "$TESTBED_OVPN_PASSWORD"
     screenshot signed-in
 
     if [ "$protocol" != wireguard ]; then

@@ -20,11 +20,8 @@ gi_share() {
 
 gui_start idle "$gui_lang"
 qarn_pid=$(cat "$work/gui.pid")
-step "Signing in and connecting over WireGuard"
-ask "user name" --timeout 10 "type editUsername $TESTBED_OVPN_USER"
-uictl --timeout 10 "$(jq -cn --arg p "$TESTBED_OVPN_PASSWORD" '{command: "type", object: "editPassword", data: $p}')" \
-    >/dev/null || die "password: qarn-uictl failed"
-ask "sign in" --timeout 10 "click btnSignIn"
+sign_in "$TESTBED_OVPN_USER" "$TESTBED_OVPN_PASSWORD"
+step "Connecting over WireGuard"
 ask "connect button" --timeout 30 --wait true "check_visible btnConnect"
 ask "connect" --timeout 10 "click btnConnect"
 ask "connected" --timeout 90 --wait "$connected" "read textVpnStatus"

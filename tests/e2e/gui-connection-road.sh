@@ -44,13 +44,7 @@ gc_reads() { [ "$(gc_read "$1")" = "$2" ]; }
 gc_index_is() { [ "$(gc_index "$1")" = "$2" ]; }
 
 gc_sign_in() { # USER PASSWORD
-    step "Signing in through the window as $1"
-    ask "user name" --timeout 10 "type editUsername $1"
-    say "type editPassword (hidden)"
-    uictl --timeout 10 "$(jq -cn --arg p "$2" '{command: "type", object: "editPassword", data: $p}')" \
-        >/dev/null || die "password: qarn-uictl failed"
-    ask "sign in" --timeout 10 "click btnSignIn"
-    ask "the main view" --timeout 30 --wait true "check_visible tabConnection"
+    sign_in "$1" "$2"
     ask "the location page" --timeout 30 --wait true "check_visible dropboxLocation"
 }
 
